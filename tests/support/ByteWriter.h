@@ -1,0 +1,40 @@
+// Builds archive images byte by byte for fixtures.
+#pragma once
+
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+struct ByteWriter {
+    std::vector<uint8_t> Bytes;
+
+    size_t Size() const { return Bytes.size(); }
+    ByteWriter& U8(uint32_t v) {
+        Bytes.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
+    ByteWriter& U16(uint32_t v) { return U8(v).U8(v >> 8); }
+    ByteWriter& U32(uint32_t v) { return U16(v).U16(v >> 16); }
+    ByteWriter& U16Be(uint32_t v) { return U8(v >> 8).U8(v); }
+    ByteWriter& U32Be(uint32_t v) { return U16Be(v >> 16).U16Be(v); }
+    ByteWriter& Raw(const void* data, size_t size) {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        Bytes.insert(Bytes.end(), p, p + size);
+        return *this;
+    }
+    ByteWriter& Raw(const std::vector<uint8_t>& data) { return Raw(data.data(), data.size()); }
+    // A text in a field of width bytes, cut or padded with NULs.
+    ByteWriter& Text(const char* text, size_t width) {
+        size_t n = strlen(text);
+        for (size_t i = 0; i < width; ++i) U8(i < n ? static_cast<uint8_t>(text[i]) : 0);
+        return *this;
+    }
+    ByteWriter& Zeros(size_t count) {
+        Bytes.insert(Bytes.end(), count, 0);
+        return *this;
+    }
+    void Patch32(size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) Bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+};
