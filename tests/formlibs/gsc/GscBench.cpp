@@ -1,16 +1,17 @@
-// Extracts every entry of a large generated GSC archive to files through the
-// plug-in, as the host does, and reports the time.
-//   gsc_extract_bench <folder> [buffer size]
-// The archive (512 MiB, 4096 entries) is made in <folder> on the first run.
+// Benchmark, not a test: extracts every entry of a large generated GSC archive to
+// files through the plug-in, as the host does, and reports the time.
+//   gsc_bench <folder> [buffer size]
+// The archive (512 MiB, 4096 entries, every other one scrambled) is made in
+// <folder> on the first run.
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <string>
 
-#include "tests/formlibs/gsc/GscWriter.h"
 #include "platform/File.h"
 #include "platform/System.h"
+#include "tests/formlibs/gsc/GscWriter.h"
 #include "tests/support/FormLibClient.h"
 #include "tests/support/TestFiles.h"
 
@@ -26,8 +27,15 @@ bool MakeArchive(const std::string& path) {
         items[i].Path = "bench/" + std::to_string(i % 64) + "/entry" + std::to_string(i) + ".bin";
         items[i].Scrambled = (i % 2) == 1;
     }
-    // Directory first, then the data in pieces, to keep memory small.
+    // The writer is given empty items for the directory; the data follows in pieces.
     std::vector<uint8_t> head = WriteGsc(items);
+    for (uint32_t i = 0; i < EntryCount; ++i) {
+        uint32_t position = i * EntrySize;
+        for (int k = 0; k < 4; ++k) {
+            head[GscRecordField(i, 68) + k] = static_cast<uint8_t>(~position >> (8 * k));
+            head[GscRecordField(i, 72) + k] = static_cast<uint8_t>(EntrySize >> (8 * k));
+        }
+    }
     platform::FileHandle file = platform::CreateForWrite(path.c_str());
     if (file == platform::NoFile) return false;
     bool ok = platform::WriteAll(file, head.data(), static_cast<uint32_t>(head.size()));
@@ -42,10 +50,11 @@ bool MakeArchive(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: gsc_extract_bench <folder> [buffer size]\n");
+        fprintf(stderr, "usage: gsc_bench <folder> [buffer size]\n");
         return 2;
     }
-    std::string folder = std::string(argv[1]) + Separator;
+    std::string folder = std::string(argv[1]);
+    if (folder.back() != '/' && folder.back() != '\\') folder += Separator;
     uint32_t bufferSize = argc > 2 ? static_cast<uint32_t>(strtoul(argv[2], nullptr, 10)) : 16384;
     std::string archive = folder + "bench.gsc";
     if (!MakeArchive(archive)) {
