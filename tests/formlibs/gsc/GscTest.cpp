@@ -208,6 +208,7 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
+        {"zero.gsc", {}, "Ошибка чтения заголовка."},
         {"short.gsc", Bytes("GSC"), "Ошибка чтения заголовка."},
         {"badsig.gsc", badSignature, "Неверный заголовок."},
         {"twelve.gsc", Bytes("GSCfmt\1\2\3\4\5\6"), DataReadFailed},
