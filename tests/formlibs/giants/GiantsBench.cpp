@@ -4,6 +4,7 @@
 // The entry is the files given, concatenated over and over up to 64 MiB (the project's
 // own binaries are realistic data); the archive is made in <folder> on the first run.
 #include <stdio.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,17 +71,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<uint8_t> memory(entry.UnpackedSize);
-    double best = 1e9, total = 0;
+    // Wall time, and processor time, which other load on the machine does not inflate.
+    double best = 1e9, total = 0, cpu = 0;
     for (int run = 0; run < Runs; ++run) {
         auto start = std::chrono::steady_clock::now();
+        clock_t cpuStart = clock();
         if (!lib.Ops.ExtractEntry(&entry, nullptr, memory.data())) return 1;
+        cpu += static_cast<double>(clock() - cpuStart) / CLOCKS_PER_SEC;
         double seconds = Seconds(start);
         best = std::min(best, seconds);
         total += seconds;
     }
     double mb = entry.UnpackedSize / 1e6;
-    printf("memory mode: %.1f MB from %.1f MB, best %.3f s (%.0f MB/s), mean %.3f s (%.0f MB/s)\n",
-           mb, entry.StoredSize / 1e6, best, mb / best, total / Runs, mb * Runs / total);
+    printf(
+        "memory mode: %.1f MB from %.1f MB, best %.3f s (%.0f MB/s), mean %.3f s (%.0f MB/s), "
+        "processor time %.3f s per run (%.0f MB/s)\n",
+        mb, entry.StoredSize / 1e6, best, mb / best, total / Runs, mb * Runs / total, cpu / Runs,
+        mb * Runs / cpu);
 
     std::string out = folder + "bench.out";
     auto start = std::chrono::steady_clock::now();
