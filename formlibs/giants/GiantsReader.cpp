@@ -103,9 +103,9 @@ private:
         }
     }
 
-    // The end of the stream: bytes past the input count as zero, and the output stops
-    // at its size (all eight tokens of a group are decoded before the limits are looked
-    // at, so nothing past outSize is ever delivered).
+    // The end of the stream: bytes past the input count as zero. The format finishes a
+    // group before it looks at the limits, but what it makes past outSize is never
+    // delivered, so decoding stops there.
     void CheckedGroups() {
         while (Q < OutSize && I < InSize) {
             uint32_t flags = Next();
