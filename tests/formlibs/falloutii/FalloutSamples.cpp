@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     items[1] = {"sound\\sfx\\geiger.wav", Clicks(), 0, -1};
     items[2] = {"art\\intrface\\terminal.bmp", Terminal(), 0, -1};
     items[3] = {"text\\russian\\dialog\\привет.msg",
-                Bytes("{100}{}{Война. Война никогда не меняется.}\r\n"), 0, -1};
+                Bytes("{100}{}{Добро пожаловать в пустошь.}\r\n"), 0, -1};
     // Listed as compressed; this plug-in shows it but does not unpack it.
     items[4] = {"maps\\arroyo.map", Pattern(600, 5), 1, 2400};
     return WriteBytes(std::string(argv[1]) + "/falloutii-demo.dat", WriteFallout(items)) ? 0 : 1;
