@@ -1,0 +1,350 @@
+// The Fallout II FormLib through its exports: trailer and tree checks, the listing
+// without empty entries, stored extraction and the refusal of compressed entries.
+#include "FalloutWriter.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/ChunkPipe.h"
+#include "tests/support/Check.h"
+#include "tests/support/FormLibClient.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+const char* const OutOfOrder = "Неочередной вызов функции!";
+const char* const DataReadFailed = "Ошибка чтения данных.";
+const char* const BadFile = "Некорректный файл.";
+const char* const MemoryError = "Ошибка памяти.";
+const char* const NoUnpacking = "Разархивация не поддерживается.";
+
+const std::string& Folder() {
+    static std::string folder = ScratchFolder("falloutii");
+    return folder;
+}
+
+std::string WriteArchive(const char* name, const std::vector<uint8_t>& bytes) {
+    std::string path = Folder() + name;
+    WriteBytes(path, bytes);
+    return path;
+}
+
+struct Fallout : FormLibClient {
+    FormInfo Info = {};
+    bool Ready = false;
+    Fallout() {
+        Ready = Bind(PluginPath("TEZF_DAT_FalloutII"));
+        if (Ready) Ops.GetInfo(&Info);
+    }
+    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
+        uint32_t count = 0;
+        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
+        entries->assign(count, FileEntry());
+        if (!Ops.ReadDirectory(&count, entries->data())) return false;
+        entries->resize(count);
+        return true;
+    }
+    bool ToMemory(const FileEntry& entry, std::vector<uint8_t>* data) {
+        data->assign(entry.UnpackedSize, 0xEE);
+        return Ops.ExtractEntry(&entry, nullptr, data->data());
+    }
+    std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok) {
+        ChunkPipe pipe;
+        data->clear();
+        *ok = pipe.Ready() && Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr);
+        return pipe.Ready() ? pipe.TakeChunks(data) : std::vector<uint32_t>();
+    }
+};
+
+std::vector<FalloutItem> SampleItems() {
+    std::vector<FalloutItem> items(4);
+    items[0] = {"art\\critters\\hapowra.frm", Pattern(300, 1), 0, -1};
+    items[1] = {"text/english/game/misc.msg", Bytes("{100}{}{Hello}"), 0, -1};
+    items[2] = {"sound\\sfx\\boom.acm", Pattern(40, 2), 1, 90};
+    items[3] = {"maps/a.b/readme", Bytes("r"), 0, -1};
+    return items;
+}
+
+void SetLe32(std::vector<uint8_t>* bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t Le32At(const std::vector<uint8_t>& bytes, size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
+}
+
+// Where record i of a written archive starts: its name length field.
+size_t RecordAt(const std::vector<uint8_t>& bytes, uint32_t index) {
+    size_t f = bytes.size();
+    size_t p = f - 8 - Le32At(bytes, f - 8) + 4;
+    for (uint32_t i = 0; i < index; ++i) p += 4 + Le32At(bytes, p) + 13;
+    return p;
+}
+
+}  // namespace
+
+TEST(InfoAndAbout) {
+    Fallout dat;
+    REQUIRE(dat.Ready);
+    CHECK_EQ(dat.Info.Version, 1u);
+    CHECK_EQ(dat.Info.HasHeader, 1);
+    CHECK_EQ(dat.Info.GameCount, 1u);
+    CHECK_TEXT(dat.Info.ShortName, "DAT FalloutII");
+    CHECK_TEXT(dat.Info.Filter, "DAT Archive(.dat)+*.dat+");
+    CHECK_TEXT(dat.Info.Games, "Fallout II");
+    CHECK_TEXT(dat.Ops.GetAboutText(),
+               "В этой версии файлы извлечь нельзя, можно только просмотреть список.\r\n"
+               "Автор: команда Tezarium.");
+}
+
+TEST(ReaderOperationsKeepTheCallOrder) {
+    FormLibClient lib;
+    REQUIRE(lib.Bind(PluginPath("TEZF_DAT_FalloutII")));
+    uint32_t count = 3;
+    FileEntry entry = {};
+    entry.StoredSize = entry.UnpackedSize = 1;
+    uint8_t memory[1];
+    CHECK(!lib.Ops.ReadHeader(&count));
+    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
+    CHECK_EQ(count, 3u);
+    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
+    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
+    CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory));
+    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
+
+    FormInfo info;
+    lib.Ops.GetInfo(&info);
+    std::string path = WriteArchive("order.dat", WriteFallout(SampleItems()));
+    REQUIRE(lib.Ops.OpenArchiveFile(path.c_str()));
+    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
+    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
+    CHECK(lib.Ops.CloseArchiveFile());
+}
+
+TEST(DirectoryFieldsFromRecords) {
+    Fallout dat;
+    REQUIRE(dat.Ready);
+    std::vector<FalloutItem> items = SampleItems();
+    std::vector<FileEntry> entries;
+    REQUIRE(dat.Open(WriteArchive("sample.dat", WriteFallout(items)), &entries));
+    REQUIRE(entries.size() == 4);
+    struct Expected {
+        const char* Name;
+        const char* Extension;
+        uint32_t Offset, Stored, Unpacked, Compressed;
+    } expected[] = {
+        {"art\\critters\\hapowra.frm", "frm", 0, 300, 300, 0},
+        {"text\\english\\game\\misc.msg", "msg", 300, 14, 14, 0},
+        {"sound\\sfx\\boom.acm", "acm", 314, 40, 90, 1},
+        {"maps\\a.b\\readme", "", 354, 1, 1, 0},
+    };
+    for (uint32_t i = 0; i < 4; ++i) {
+        CHECK_EQ(entries[i].Index, i);
+        CHECK_TEXT(entries[i].Name, expected[i].Name);
+        CHECK_TEXT(entries[i].Extension, expected[i].Extension);
+        CHECK_EQ(entries[i].Offset, expected[i].Offset);
+        CHECK_EQ(entries[i].StoredSize, expected[i].Stored);
+        CHECK_EQ(entries[i].UnpackedSize, expected[i].Unpacked);
+        CHECK_EQ(entries[i].Compressed, expected[i].Compressed);
+        CHECK_EQ(entries[i].Extra, 0u);
+    }
+    // Reading the directory again gives the same entries.
+    uint32_t count = 4;
+    std::vector<FileEntry> again(4);
+    CHECK(dat.Ops.ReadDirectory(&count, again.data()));
+    CHECK_EQ(count, 4u);
+    CHECK_TEXT(again[3].Name, "maps\\a.b\\readme");
+    CHECK_EQ(again[3].Offset, 354u);
+    CHECK(dat.Ops.CloseArchiveFile());
+}
+
+TEST(EntriesOfSizeZeroAreLeftOut) {
+    std::vector<FalloutItem> items(5);
+    for (int i = 0; i < 5; ++i) {
+        items[i].Path = "f" + std::to_string(i) + ".txt";
+        items[i].Data = Pattern(10 + i, i);
+    }
+    items[0].Unpacked = 0;
+    items[2].Unpacked = 0;
+    Fallout dat;
+    REQUIRE(dat.Ready);
+    std::string path = WriteArchive("zeros.dat", WriteFallout(items));
+    REQUIRE(dat.Ops.OpenArchiveFile(path.c_str()));
+    uint32_t count = 0;
+    REQUIRE(dat.Ops.ReadHeader(&count));
+    CHECK_EQ(count, 5u);
+    std::vector<FileEntry> entries(5);
+    entries[3].Index = entries[4].Index = 0xABCD;
+    REQUIRE(dat.Ops.ReadDirectory(&count, entries.data()));
+    CHECK_EQ(count, 3u);
+    const char* names[] = {"f1.txt", "f3.txt", "f4.txt"};
+    for (uint32_t k = 0; k < 3; ++k) {
+        CHECK_EQ(entries[k].Index, k);
+        CHECK_TEXT(entries[k].Name, names[k]);
+    }
+    // Nothing is written past the entries kept.
+    CHECK_EQ(entries[3].Index, 0xABCDu);
+    CHECK_EQ(entries[4].Index, 0xABCDu);
+    std::vector<uint8_t> data;
+    CHECK(dat.ToMemory(entries[2], &data));
+    CHECK(data == Pattern(14, 4));
+    CHECK(dat.Ops.CloseArchiveFile());
+
+    // One record, and that of size 0: nothing is listed.
+    REQUIRE(dat.Open(WriteArchive("none.dat", WriteFallout({{"gone.txt", Bytes("x"), 0, 0}})),
+                     &entries));
+    CHECK(entries.empty());
+    CHECK(dat.Ops.CloseArchiveFile());
+}
+
+// ReadHeader leaves the archive open on each of its failures.
+TEST(HeaderFailures) {
+    std::vector<uint8_t> good = WriteFallout(SampleItems());
+    const uint32_t f = static_cast<uint32_t>(good.size());
+    struct Case {
+        const char* File;
+        std::vector<uint8_t> Bytes;
+        const char* Message;
+    };
+    std::vector<Case> cases;
+    std::vector<uint8_t> bytes = good;
+    SetLe32(&bytes, f - 4, f - 1);
+    cases.push_back({"sizeminus1.dat", bytes, BadFile});
+    bytes = good;
+    SetLe32(&bytes, f - 8, f - 8);  // Z + 8 = F
+    cases.push_back({"treetoobig.dat", bytes, BadFile});
+    bytes = good;
+    SetLe32(&bytes, f - 8, 0xFFFFFFFA);  // Z + 8 wraps to 2
+    cases.push_back({"treewraps.dat", bytes, BadFile});
+    bytes = good;
+    SetLe32(&bytes, f - 8, 3);  // no room for the entry count
+    cases.push_back({"treetiny.dat", bytes, BadFile});
+    // A tree of the count alone holds no record.
+    ByteWriter oneRecord;
+    oneRecord.U8(0).U32(1).U32(4).U32(13);
+    cases.push_back({"countnofit.dat", oneRecord.Bytes, BadFile});
+    ByteWriter hugeCount;
+    hugeCount.Zeros(100).U32(0xFFFFFFFF).Zeros(60).U32(64).U32(172);
+    cases.push_back({"hugecount.dat", hugeCount.Bytes, BadFile});
+    cases.push_back({"three.dat", {3, 0, 0}, DataReadFailed});
+    cases.push_back({"four.dat", {4, 0, 0, 0}, DataReadFailed});
+    cases.push_back({"zero.dat", {}, DataReadFailed});
+
+    Fallout dat;
+    REQUIRE(dat.Ready);
+    for (const Case& c : cases) {
+        std::string path = WriteArchive(c.File, c.Bytes);
+        REQUIRE(dat.Ops.OpenArchiveFile(path.c_str()));
+        uint32_t count = 99;
+        CHECK(!dat.Ops.ReadHeader(&count));
+        CHECK_EQ(count, 0u);
+        CHECK_TEXT(dat.Ops.GetMessageText(), c.Message);
+        CHECK(dat.Ops.CloseArchiveFile());
+    }
+}
+
+TEST(RecordsOutsideTheTreeOrWithLongNames) {
+    std::vector<FalloutItem> items = SampleItems();
+    items[1].Path = std::string(259, 'p');
+    Fallout dat;
+    REQUIRE(dat.Ready);
+    std::vector<FileEntry> entries;
+    REQUIRE(dat.Open(WriteArchive("long259.dat", WriteFallout(items)), &entries));
+    CHECK_EQ(std::string(entries[1].Name), std::string(259, 'p'));
+    CHECK(dat.Ops.CloseArchiveFile());
+
+    struct Case {
+        const char* File;
+        std::vector<uint8_t> Bytes;
+    };
+    std::vector<Case> cases;
+    items[1].Path = std::string(260, 'p');
+    cases.push_back({"long260.dat", WriteFallout(items)});
+    items[1].Path = "short";
+    cases.push_back({"onemore.dat", WriteFallout(items, 5)});
+    std::vector<uint8_t> bytes = WriteFallout(items);
+    SetLe32(&bytes, RecordAt(bytes, 3), 250);  // the last name runs past the tree
+    cases.push_back({"namepast.dat", bytes});
+    for (const Case& c : cases) {
+        std::string path = WriteArchive(c.File, c.Bytes);
+        REQUIRE(dat.Ops.OpenArchiveFile(path.c_str()));
+        uint32_t count = 0;
+        REQUIRE(dat.Ops.ReadHeader(&count));
+        std::vector<FileEntry> slots(count);
+        CHECK(!dat.Ops.ReadDirectory(&count, slots.data()));
+        CHECK_TEXT(dat.Ops.GetMessageText(), MemoryError);
+        CHECK(dat.Ops.CloseArchiveFile());
+    }
+}
+
+TEST(StoredEntriesAreExtractedInChunks) {
+    std::vector<uint8_t> big = Pattern(10000, 7);
+    std::vector<FalloutItem> items = SampleItems();
+    items.push_back({"data/big.bin", big, 0, -1});
+    Fallout dat;
+    REQUIRE(dat.Ready);
+    std::vector<FileEntry> entries;
+    REQUIRE(dat.Open(WriteArchive("chunks.dat", WriteFallout(items)), &entries));
+    std::vector<uint8_t> data;
+    CHECK(dat.ToMemory(entries[4], &data));
+    CHECK(data == big);
+    dat.Ops.SetBufferSize(4096);
+    bool ok = false;
+    CHECK_EQ(dat.ToChunks(entries[4], &data, &ok), (std::vector<uint32_t>{4096, 4096, 1808}));
+    CHECK(ok);
+    CHECK(data == big);
+    CHECK(dat.ToMemory(entries[1], &data));
+    CHECK(data == Bytes("{100}{}{Hello}"));
+    CHECK(dat.Ops.CloseArchiveFile());
+}
+
+TEST(CompressedEntriesAreRefusedWithoutOutput) {
+    Fallout dat;
+    REQUIRE(dat.Ready);
+    std::vector<FileEntry> entries;
+    REQUIRE(dat.Open(WriteArchive("packed.dat", WriteFallout(SampleItems())), &entries));
+    const FileEntry& packed = entries[2];
+    REQUIRE(packed.Compressed != 0);
+    std::vector<uint8_t> data;
+    CHECK(!dat.ToMemory(packed, &data));
+    CHECK_TEXT(dat.Ops.GetMessageText(), NoUnpacking);
+    CHECK(data == std::vector<uint8_t>(90, 0xEE));
+    bool ok = true;
+    CHECK(dat.ToChunks(packed, &data, &ok).empty());
+    CHECK(!ok);
+    CHECK_TEXT(dat.Ops.GetMessageText(), NoUnpacking);
+    CHECK(dat.Ops.CloseArchiveFile());
+}
+
+// The host's buffer holds UnpackedSize bytes: a stored record whose two sizes differ
+// delivers exactly those, or fails when it stores fewer.
+TEST(StoredSizesThatDisagreeOrLeaveTheFile) {
+    std::vector<FalloutItem> items(4);
+    items[0] = {"more.bin", Pattern(50, 1), 0, 20};
+    items[1] = {"less.bin", Pattern(20, 2), 0, 50};
+    items[2] = {"past.bin", Pattern(10, 3), 0, -1};
+    items[3] = {"ok.bin", Pattern(10, 4), 0, -1};
+    std::vector<uint8_t> bytes = WriteFallout(items);
+    // Record 2's offset moved to the last 5 bytes of the file: 10 bytes run past it.
+    SetLe32(&bytes, RecordAt(bytes, 2) + 4 + 8 + 9, static_cast<uint32_t>(bytes.size() - 5));
+
+    Fallout dat;
+    REQUIRE(dat.Ready);
+    std::vector<FileEntry> entries;
+    REQUIRE(dat.Open(WriteArchive("sizes.dat", bytes), &entries));
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> first20(items[0].Data.begin(), items[0].Data.begin() + 20);
+    CHECK(dat.ToMemory(entries[0], &data));
+    CHECK(data == first20);
+    bool ok = false;
+    dat.ToChunks(entries[0], &data, &ok);
+    CHECK(ok);
+    CHECK(data == first20);
+    for (int i : {1, 2}) {
+        CHECK(!dat.ToMemory(entries[i], &data));
+        CHECK_TEXT(dat.Ops.GetMessageText(), DataReadFailed);
+        ok = true;
+        CHECK(dat.ToChunks(entries[i], &data, &ok).empty());
+        CHECK(!ok);
+    }
+    CHECK(dat.ToMemory(entries[3], &data));
+    CHECK(data == items[3].Data);
+    CHECK(dat.Ops.CloseArchiveFile());
+}
