@@ -241,7 +241,7 @@ TEST(SkippedRecordsTakeNoSlot) {
     }
 }
 
-TEST(LongNameAndIgnoredStringAreStepsOver) {
+TEST(LongNameAndIgnoredStringAreSteppedOver) {
     // A 300-byte name keeps its first 259 bytes, a 300-byte ignored string is not
     // held; both are stepped over whole, so the next record reads right.
     std::string longName = std::string(296, 'n') + ".bmp";
