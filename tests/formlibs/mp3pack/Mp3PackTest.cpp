@@ -1,0 +1,289 @@
+// The MP3 pack FormLib through its exports.
+#include <string.h>
+
+#include "Mp3PackWriter.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/ChunkPipe.h"
+#include "tests/support/Check.h"
+#include "tests/support/FormLibClient.h"
+#include "tests/support/LockProbeClient.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+const char* const Plugin = "TEZF_PAK_MP3Pack";
+const char* const DataReadFailed = "Ошибка чтения данных.";
+
+const std::string& Folder() {
+    static std::string folder = ScratchFolder("mp3pack");
+    return folder;
+}
+
+std::string WriteArchive(const char* name, const std::vector<uint8_t>& bytes) {
+    std::string path = Folder() + name;
+    WriteBytes(path, bytes);
+    return path;
+}
+
+// A bound plug-in that has given its information, as the host keeps it.
+struct Mp3Pack : FormLibClient {
+    FormInfo Info = {};
+    bool Ready = false;
+    Mp3Pack() {
+        Ready = Bind(PluginPath(Plugin));
+        if (Ready) Ops.GetInfo(&Info);
+    }
+    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
+        uint32_t count = 0;
+        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
+        entries->assign(count, FileEntry());
+        if (!Ops.ReadDirectory(&count, entries->data())) return false;
+        entries->resize(count);
+        return true;
+    }
+    bool ToMemory(const FileEntry& entry, std::vector<uint8_t>* data) {
+        data->assign(entry.UnpackedSize, 0xEE);
+        return Ops.ExtractEntry(&entry, nullptr, data->data());
+    }
+    std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok) {
+        ChunkPipe pipe;
+        data->clear();
+        *ok = pipe.Ready() && Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr);
+        return pipe.TakeChunks(data);
+    }
+};
+
+std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
+    ByteWriter writer{bytes};
+    writer.Patch32(at, value);
+    return writer.Bytes;
+}
+
+}  // namespace
+
+TEST(InfoAndAbout) {
+    Mp3Pack lib;
+    REQUIRE(lib.Ready);
+    CHECK_EQ(lib.Info.Version, 1u);
+    CHECK_EQ(lib.Info.HasHeader, 1);
+    CHECK_EQ(lib.Info.GameCount, 2u);
+    CHECK_TEXT(lib.Info.ShortName, "PAK MP3Pack");
+    CHECK_TEXT(lib.Info.Filter, "PAK MP3Pack(.pak)+*.pak;+");
+    CHECK_TEXT(lib.Info.Games, "Giants: Citizen Kabuto");
+    CHECK_TEXT(lib.Info.Games + strlen(lib.Info.Games) + 1, "BANG! Gunship Elite");
+    CHECK_TEXT(lib.Ops.GetAboutText(),
+               "Файлы в таком архиве являются MP3 файлами.\nАвтор: команда Tezarium.");
+    CHECK(!lib.Ops.ShowOptions(0, 0));
+    CHECK_TEXT(lib.Ops.GetMessageText(), "Нет опций.");
+}
+
+TEST(FreshObjectRefusesOutOfOrderCalls) {
+    FormLibClient lib;
+    REQUIRE(lib.Bind(PluginPath(Plugin)));
+    uint32_t count = 0;
+    FileEntry entry = {};
+    std::vector<uint8_t> memory(16);
+    CHECK(!lib.Ops.OpenArchiveFile(WriteArchive("order.pak", WriteMp3Pack({})).c_str()));
+    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK(!lib.Ops.ReadHeader(&count));
+    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
+    CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory.data()));
+    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+}
+
+TEST(EntriesAreFoundByWalkingThePack) {
+    // The first name is 9 bytes with its NUL and its data 1000 bytes: the data
+    // starts at 12 + 64 + 9 = 85 and the next entry at 1085.
+    std::vector<Mp3PackItem> items = {
+        {"loop.mp3", Pattern(1000, 1)},
+        {"music/battle.mp3", Bytes("battle")},
+        {"a.b/intro", Bytes("i")},
+    };
+    std::vector<size_t> starts;
+    std::vector<uint8_t> bytes = WriteMp3Pack(items, &starts);
+    REQUIRE(starts[1] == 1085);
+    Mp3Pack lib;
+    REQUIRE(lib.Ready);
+    std::vector<FileEntry> entries;
+    REQUIRE(lib.Open(WriteArchive("walk.pak", bytes), &entries));
+    REQUIRE(entries.size() == 3);
+    struct Expected {
+        const char* Name;
+        const char* Extension;
+        uint32_t Offset;
+    } expected[] = {
+        {"loop.mp3", "mp3", 85},
+        {"music\\battle.mp3", "mp3", 1085 + 64 + 17},
+        {"a.b\\intro", "", static_cast<uint32_t>(starts[2]) + 64 + 10},
+    };
+    for (uint32_t i = 0; i < 3; ++i) {
+        uint32_t size = static_cast<uint32_t>(items[i].Data.size());
+        CHECK_EQ(entries[i].Index, i);
+        CHECK_TEXT(entries[i].Name, expected[i].Name);
+        CHECK_TEXT(entries[i].Extension, expected[i].Extension);
+        CHECK_EQ(entries[i].Offset, expected[i].Offset);
+        CHECK_EQ(entries[i].StoredSize, size);
+        CHECK_EQ(entries[i].UnpackedSize, size);
+        CHECK_EQ(entries[i].Compressed, 0u);
+        CHECK_EQ(entries[i].Extra, 0u);
+    }
+    std::vector<uint8_t> data;
+    for (uint32_t i = 0; i < 3; ++i) {
+        CHECK(lib.ToMemory(entries[i], &data));
+        CHECK(data == items[i].Data);
+    }
+    lib.Ops.SetBufferSize(300);
+    bool ok = false;
+    CHECK_EQ(lib.ToChunks(entries[0], &data, &ok), (std::vector<uint32_t>{300, 300, 300, 100}));
+    CHECK(ok);
+    CHECK(data == items[0].Data);
+    CHECK(lib.Ops.CloseArchiveFile());
+}
+
+TEST(EmptyEntriesTakeNoSlot) {
+    struct Case {
+        const char* File;
+        std::vector<Mp3PackItem> Items;
+        std::vector<const char*> Listed;
+    } cases[] = {
+        {"first.pak",
+         {{"0.mp3", {}}, {"1.mp3", Bytes("1")}, {"2.mp3", Bytes("2")}},
+         {"1.mp3", "2.mp3"}},
+        {"middle.pak",
+         {{"0.mp3", Bytes("0")}, {"1.mp3", {}}, {"2.mp3", Bytes("2")}},
+         {"0.mp3", "2.mp3"}},
+        {"last.pak",
+         {{"0.mp3", Bytes("0")}, {"1.mp3", Bytes("1")}, {"2.mp3", {}}},
+         {"0.mp3", "1.mp3"}},
+        {"all.pak", {{"0.mp3", {}}, {"1.mp3", {}}}, {}},
+    };
+    Mp3Pack lib;
+    REQUIRE(lib.Ready);
+    for (const Case& c : cases) {
+        std::vector<FileEntry> entries;
+        REQUIRE(lib.Open(WriteArchive(c.File, WriteMp3Pack(c.Items)), &entries));
+        REQUIRE(entries.size() == c.Listed.size());
+        for (uint32_t i = 0; i < entries.size(); ++i) {
+            CHECK_EQ(entries[i].Index, i);
+            CHECK_TEXT(entries[i].Name, c.Listed[i]);
+            std::vector<uint8_t> data;
+            CHECK(lib.ToMemory(entries[i], &data));
+            CHECK_EQ(data, std::vector<uint8_t>(1, static_cast<uint8_t>(c.Listed[i][0])));
+        }
+        CHECK(lib.Ops.CloseArchiveFile());
+    }
+
+    // A count of 0 reads nothing past offset 12.
+    std::vector<FileEntry> entries;
+    REQUIRE(lib.Open(WriteArchive("twelve.pak", WriteMp3Pack({})), &entries));
+    CHECK(entries.empty());
+    CHECK(lib.Ops.CloseArchiveFile());
+}
+
+TEST(LongOrUnterminatedNamesAreCut) {
+    // 300 name bytes without a NUL keep the first 259; the walk still steps over
+    // all 300, so the next entry reads right.
+    std::string longName = std::string(296, 'n') + ".mp3";
+    std::vector<Mp3PackItem> items = {
+        {longName, Bytes("one"), false},
+        {"short.mp3", Bytes("two"), false},
+        {"after.mp3", Bytes("three")},
+    };
+    Mp3Pack lib;
+    REQUIRE(lib.Ready);
+    std::vector<FileEntry> entries;
+    REQUIRE(lib.Open(WriteArchive("long.pak", WriteMp3Pack(items)), &entries));
+    REQUIRE(entries.size() == 3);
+    std::string kept(259, 'n');
+    CHECK_TEXT(entries[0].Name, kept.c_str());
+    CHECK_TEXT(entries[1].Name, "short.mp3");
+    CHECK_TEXT(entries[1].Extension, "mp3");
+    CHECK_TEXT(entries[2].Name, "after.mp3");
+    for (uint32_t i = 0; i < 3; ++i) {
+        std::vector<uint8_t> data;
+        CHECK(lib.ToMemory(entries[i], &data));
+        CHECK(data == items[i].Data);
+    }
+    CHECK(lib.Ops.CloseArchiveFile());
+}
+
+TEST(HeaderFailuresCloseTheArchive) {
+    std::vector<uint8_t> good = WriteMp3Pack({{"a.mp3", Bytes("a")}});
+    std::vector<uint8_t> noNul = good;
+    noNul[7] = ' ';
+    struct Case {
+        const char* File;
+        std::vector<uint8_t> Bytes;
+        const char* Message;
+    } cases[] = {
+        {"short.pak", Bytes("MP3PAC"), "Ошибка чтения заголовка."},
+        {"nonul.pak", noNul, "Неверный заголовок файла."},
+        {"nocount.pak", std::vector<uint8_t>(good.begin(), good.begin() + 11),
+         "Ошибка чтения данных"},
+    };
+    Mp3Pack lib;
+    REQUIRE(lib.Ready);
+    for (const Case& c : cases) {
+        std::string path = WriteArchive(c.File, c.Bytes);
+        REQUIRE(lib.Ops.OpenArchiveFile(path.c_str()));
+        uint32_t count = 99;
+        CHECK(!lib.Ops.ReadHeader(&count));
+        CHECK_EQ(count, 0u);
+        CHECK_TEXT(lib.Ops.GetMessageText(), c.Message);
+        CHECK(!lib.Ops.CloseArchiveFile());
+#ifdef _WIN32
+        CHECK_EQ(RunLockProbe("write", path), 0);
+#endif
+    }
+}
+
+TEST(BrokenWalkFailsAndLeavesTheArchiveOpen) {
+    std::vector<Mp3PackItem> items = {{"a.mp3", Bytes("aaaa")}, {"b.mp3", Bytes("bb")}};
+    std::vector<size_t> starts;
+    std::vector<uint8_t> good = WriteMp3Pack(items, &starts);
+    uint32_t firstData = static_cast<uint32_t>(starts[0]) + 64 + 6;
+    struct Case {
+        const char* File;
+        std::vector<uint8_t> Bytes;
+    } cases[] = {
+        {"count.pak", Patched(good, 8, 3)},  // a third entry that is not there
+        {"head.pak", std::vector<uint8_t>(good.begin(), good.begin() + starts[1] + 30)},
+        {"name.pak", Patched(good, starts[1] + 56, 100)},
+        {"size.pak", std::vector<uint8_t>(good.begin(), good.begin() + starts[1] + 64 + 3)},
+        {"hugename.pak", Patched(good, starts[0] + 56, 0xFFFFFFF0)},
+        // A data size that would carry a 32-bit position back to the first entry.
+        {"wrap.pak", Patched(good, firstData - 4, 0u - (firstData - 12))},
+    };
+    for (const Case& c : cases) {
+        Mp3Pack lib;
+        REQUIRE(lib.Ready);
+        uint32_t count = 0;
+        REQUIRE(lib.Ops.OpenArchiveFile(WriteArchive(c.File, c.Bytes).c_str()));
+        REQUIRE(lib.Ops.ReadHeader(&count));
+        std::vector<FileEntry> entries(count);
+        CHECK(!lib.Ops.ReadDirectory(&count, entries.data()));
+        CHECK_TEXT(lib.Ops.GetMessageText(), DataReadFailed);
+        FileEntry entry = {};
+        std::vector<uint8_t> memory(1);
+        CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory.data()));
+        CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+        CHECK(lib.Ops.CloseArchiveFile());
+    }
+}
+
+TEST(LastEntryBeyondTheFileIsListedButNotExtracted) {
+    std::vector<uint8_t> bytes = WriteMp3Pack({{"a.mp3", Bytes("abc")}});
+    bytes.pop_back();
+    Mp3Pack lib;
+    REQUIRE(lib.Ready);
+    std::vector<FileEntry> entries;
+    REQUIRE(lib.Open(WriteArchive("cut.pak", bytes), &entries));
+    REQUIRE(entries.size() == 1);
+    std::vector<uint8_t> data;
+    CHECK(!lib.ToMemory(entries[0], &data));
+    CHECK_TEXT(lib.Ops.GetMessageText(), DataReadFailed);
+    bool ok = true;
+    CHECK(lib.ToChunks(entries[0], &data, &ok).empty());
+    CHECK(!ok);
+    CHECK(lib.Ops.CloseArchiveFile());
+}
