@@ -103,4 +103,6 @@ private:
 
 }  // namespace
 
-CFormReader* CreateFormReader() { return new (std::nothrow) CAllodsReader(); }
+CFormReader* CreateFormReader() {
+    return new (std::nothrow) CAllodsReader();
+}

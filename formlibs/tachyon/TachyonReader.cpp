@@ -98,4 +98,6 @@ private:
 
 }  // namespace
 
-CFormReader* CreateFormReader() { return new (std::nothrow) CTachyonReader(); }
+CFormReader* CreateFormReader() {
+    return new (std::nothrow) CTachyonReader();
+}

@@ -91,4 +91,6 @@ private:
 
 }  // namespace
 
-CFormReader* CreateFormReader() { return new (std::nothrow) CZanzarahReader(); }
+CFormReader* CreateFormReader() {
+    return new (std::nothrow) CZanzarahReader();
+}

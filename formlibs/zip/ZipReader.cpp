@@ -99,7 +99,8 @@ public:
         // announced number of records.
         while (filled < *count) {
             uint8_t record[CentralRecordSize];
-            if (!CopyFromScratch(position, record, sizeof record)) return FailAndFree(MsgMemoryError);
+            if (!CopyFromScratch(position, record, sizeof record))
+                return FailAndFree(MsgMemoryError);
             uint32_t nameLength = Le16(record + 28);
             uint32_t recordLength =
                 CentralRecordSize + nameLength + Le16(record + 30) + Le16(record + 32);
@@ -226,4 +227,6 @@ private:
 
 }  // namespace
 
-CFormReader* CreateFormReader() { return new (std::nothrow) CZipReader(); }
+CFormReader* CreateFormReader() {
+    return new (std::nothrow) CZipReader();
+}
