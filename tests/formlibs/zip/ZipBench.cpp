@@ -1,9 +1,10 @@
 // Benchmark, not a test: lists a ZIP of 100,000 stored entries through the
 // plug-in, then extracts every entry into a folder tree as the host does and
-// compares the time with "cp -r" of the same files.
+// compares the time with "cp -r" of the same files; then the same for a ZIP of
+// 64 entries of 4 MiB, also against "cp" of the archive itself.
 //   zip_bench <folder> [runs]
-// The archive (100,000 entries of 1 to 4096 bytes, with ZIP64 end records) and
-// the tree of the same files are made in <folder> on the first run.
+// The archives (the first with ZIP64 end records) and the trees of the same
+// files are made in <folder> on the first run.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -19,15 +20,19 @@
 
 namespace {
 
-const uint32_t EntryCount = 100000;
+// Entry i of an archive: 1 to 4096 bytes in the small one, 4 MiB in the large.
+struct Shape {
+    const char* Name;
+    uint32_t Count;
+    bool Large;
+    uint32_t Size(uint32_t i) const { return Large ? 4u << 20 : 1 + (i * 2654435761u >> 7) % 4096; }
+};
+
+const Shape Small = {"small", 100000, false};
+const Shape Large = {"large", 64, true};
 
 std::string EntryName(uint32_t i) {
     return "bench/" + std::to_string(i / 1000) + "/entry" + std::to_string(i) + ".bin";
-}
-
-std::vector<uint8_t> EntryData(uint32_t i) {
-    uint32_t size = 1 + (i * 2654435761u >> 7) % 4096;
-    return Pattern(size, i);
 }
 
 bool MakeFolders(const std::string& root, uint32_t i) {
@@ -37,17 +42,17 @@ bool MakeFolders(const std::string& root, uint32_t i) {
 }
 
 // The archive and, beside it, the same files as a tree for cp.
-bool MakeInputs(const std::string& archive, const std::string& tree) {
+bool MakeInputs(const Shape& shape, const std::string& archive, const std::string& tree) {
     if (FileExists(archive)) return true;
     platform::FileHandle file = platform::CreateForWrite(archive.c_str());
     if (file == platform::NoFile) return false;
     std::vector<uint8_t> directory;
     uint32_t position = 0;
     bool ok = true;
-    for (uint32_t i = 0; ok && i < EntryCount; ++i) {
+    for (uint32_t i = 0; ok && i < shape.Count; ++i) {
         ZipItem item;
         item.Name = EntryName(i);
-        item.Data = EntryData(i);
+        item.Data = Pattern(shape.Size(i), i);
         std::vector<uint8_t> local = ZipLocalHeader(item);
         std::vector<uint8_t> central = ZipCentralRecord(item, position);
         directory.insert(directory.end(), central.begin(), central.end());
@@ -58,7 +63,7 @@ bool MakeInputs(const std::string& archive, const std::string& tree) {
         ok = ok && WriteBytes(tree + item.Name, item.Data);
     }
     std::vector<uint8_t> end =
-        ZipEndRecords(EntryCount, position, static_cast<uint32_t>(directory.size()), "");
+        ZipEndRecords(shape.Count, position, static_cast<uint32_t>(directory.size()), "");
     directory.insert(directory.end(), end.begin(), end.end());
     ok = ok && platform::WriteAll(file, directory.data(), static_cast<uint32_t>(directory.size()));
     return platform::CloseFile(file) && ok;
@@ -103,6 +108,68 @@ bool ExtractAll(FormLibClient& lib, const std::vector<FileEntry>& entries, const
     return true;
 }
 
+// Lists and extracts one archive shape, printing the figures.
+bool Run(const Shape& shape, const std::string& folder, int runs) {
+    std::string archive = folder + shape.Name + ".zip";
+    std::string tree = folder + shape.Name + "-tree/";
+    if (!MakeInputs(shape, archive, tree)) {
+        fprintf(stderr, "cannot write %s\n", archive.c_str());
+        return false;
+    }
+    FormLibClient lib;
+    FormInfo info;
+    if (!lib.Bind(PluginPath("TEZF_ZIP_Archive"))) return false;
+    lib.Ops.GetInfo(&info);
+    std::vector<FileEntry> entries;
+
+    std::vector<double> listing;
+    for (int r = 0; r < runs; ++r) {
+        auto start = std::chrono::steady_clock::now();
+        bool ok = List(lib, archive, &entries);
+        listing.push_back(Seconds(start));
+        lib.Ops.CloseArchiveFile();
+        if (!ok || entries.size() != shape.Count) {
+            fprintf(stderr, "listing failed: %s\n", lib.Ops.GetMessageText());
+            return false;
+        }
+    }
+    uint64_t bytes = 0;
+    for (const FileEntry& entry : entries) bytes += entry.UnpackedSize;
+    printf("%s: listing %zu entries: median %.4f s, best %.4f s over %d runs\n", shape.Name,
+           entries.size(), Median(listing), *std::min_element(listing.begin(), listing.end()),
+           runs);
+
+    std::vector<double> extraction, copying, single;
+    std::string out = folder + "out/";
+    std::string copy = folder + "copy";
+    for (int r = 0; r < runs; ++r) {
+        std::string clean = "rm -rf '" + out + "' '" + copy + "' '" + copy + ".zip'";
+        if (system(clean.c_str()) != 0) return false;
+        platform::CreateFolder(out.c_str());
+        auto start = std::chrono::steady_clock::now();
+        bool ok = List(lib, archive, &entries) && ExtractAll(lib, entries, out);
+        lib.Ops.CloseArchiveFile();
+        extraction.push_back(Seconds(start));
+        if (!ok) {
+            fprintf(stderr, "extraction failed: %s\n", lib.Ops.GetMessageText());
+            return false;
+        }
+        start = std::chrono::steady_clock::now();
+        if (system(("cp -r '" + tree + "' '" + copy + "'").c_str()) != 0) return false;
+        copying.push_back(Seconds(start));
+        start = std::chrono::steady_clock::now();
+        if (system(("cp '" + archive + "' '" + copy + ".zip'").c_str()) != 0) return false;
+        single.push_back(Seconds(start));
+    }
+    double ours = Median(extraction), cp = Median(copying), cpOne = Median(single);
+    printf("%s: extracting %zu entries, %.1f MiB: median %.3f s (%.0f MiB/s)\n", shape.Name,
+           entries.size(), bytes / 1048576.0, ours, bytes / 1048576.0 / ours);
+    printf("%s: cp -r of the same files: median %.3f s, ratio %.2f\n", shape.Name, cp, ours / cp);
+    printf("%s: cp of the archive file: median %.3f s, ratio %.2f\n", shape.Name, cpOne,
+           ours / cpOne);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,56 +181,5 @@ int main(int argc, char** argv) {
     if (folder.back() != '/') folder += '/';
     int runs = argc > 2 ? atoi(argv[2]) : 5;
     if (runs < 1) runs = 1;
-    std::string archive = folder + "bench.zip";
-    std::string tree = folder + "tree/";
-    if (!MakeInputs(archive, tree)) {
-        fprintf(stderr, "cannot write %s\n", archive.c_str());
-        return 1;
-    }
-
-    FormLibClient lib;
-    FormInfo info;
-    if (!lib.Bind(PluginPath("TEZF_ZIP_Archive"))) return 1;
-    lib.Ops.GetInfo(&info);
-    std::vector<FileEntry> entries;
-
-    std::vector<double> listing;
-    for (int r = 0; r < runs; ++r) {
-        auto start = std::chrono::steady_clock::now();
-        bool ok = List(lib, archive, &entries);
-        listing.push_back(Seconds(start));
-        lib.Ops.CloseArchiveFile();
-        if (!ok || entries.size() != EntryCount) {
-            fprintf(stderr, "listing failed: %s\n", lib.Ops.GetMessageText());
-            return 1;
-        }
-    }
-    uint64_t bytes = 0;
-    for (const FileEntry& entry : entries) bytes += entry.UnpackedSize;
-    printf("listing %zu entries: median %.4f s, best %.4f s over %d runs\n", entries.size(),
-           Median(listing), *std::min_element(listing.begin(), listing.end()), runs);
-
-    std::vector<double> extraction, copying;
-    std::string out = folder + "out/";
-    std::string copy = folder + "copy";
-    for (int r = 0; r < runs; ++r) {
-        if (system(("rm -rf '" + out + "' '" + copy + "'").c_str()) != 0) return 1;
-        platform::CreateFolder(out.c_str());
-        auto start = std::chrono::steady_clock::now();
-        bool ok = List(lib, archive, &entries) && ExtractAll(lib, entries, out);
-        lib.Ops.CloseArchiveFile();
-        extraction.push_back(Seconds(start));
-        if (!ok) {
-            fprintf(stderr, "extraction failed: %s\n", lib.Ops.GetMessageText());
-            return 1;
-        }
-        start = std::chrono::steady_clock::now();
-        if (system(("cp -r '" + tree + "' '" + copy + "'").c_str()) != 0) return 1;
-        copying.push_back(Seconds(start));
-    }
-    double ours = Median(extraction), cp = Median(copying);
-    printf("extracting %zu entries, %.1f MiB: median %.3f s (%.0f MiB/s)\n", entries.size(),
-           bytes / 1048576.0, ours, bytes / 1048576.0 / ours);
-    printf("cp -r of the same files: median %.3f s; ratio %.2f\n", cp, ours / cp);
-    return 0;
+    return Run(Small, folder, runs) && Run(Large, folder, runs) ? 0 : 1;
 }
