@@ -99,8 +99,9 @@ public:
         // announced number of records.
         while (filled < *count) {
             uint8_t record[CentralRecordSize];
-            if (!CopyFromScratch(position, record, sizeof record))
+            if (!CopyFromScratch(position, record, sizeof record)) {
                 return FailAndFree(MsgMemoryError);
+            }
             uint32_t nameLength = Le16(record + 28);
             uint32_t recordLength =
                 CentralRecordSize + nameLength + Le16(record + 30) + Le16(record + 32);
@@ -116,7 +117,8 @@ public:
             FileEntry& entry = entries[filled];
             entry.Index = filled;
             SetZipName(&entry, name, nameLength, (Le16(record + 8) & Utf8NameFlag) != 0);
-            // The data offset depends on the local header, read when extracting.
+            // The local header's offset: where the data starts depends on that
+            // header, read when extracting.
             entry.Offset = Le32(record + 42);
             entry.StoredSize = storedSize;
             entry.UnpackedSize = Le32(record + 24);
