@@ -1,0 +1,200 @@
+// The Tachyon FormLib through its exports: the PFF3 header, tables of 36- and
+// 32-byte records, short names, stored extraction.
+#include <stdio.h>
+
+#include "TachyonWriter.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/ChunkPipe.h"
+#include "tests/support/Check.h"
+#include "tests/support/FormLibClient.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+const char* const OutOfOrder = "Неочередной вызов функции!";
+const char* const BadFile = "Некорректный файл.";
+const char* const DataReadFailed = "Ошибка чтения данных.";
+
+const std::string& Folder() {
+    static std::string folder = ScratchFolder("tachyon");
+    return folder;
+}
+
+std::string WriteArchive(const std::vector<uint8_t>& bytes) {
+    std::string path = Folder() + "fixture.pff";
+    WriteBytes(path, bytes);
+    return path;
+}
+
+struct Tachyon : FormLibClient {
+    FormInfo Info = {};
+    bool Ready = false;
+    Tachyon() {
+        Ready = Bind(PluginPath("TEZF_PFF_Tachyon"));
+        if (Ready) Ops.GetInfo(&Info);
+    }
+    bool Open(const std::vector<uint8_t>& bytes, std::vector<FileEntry>* entries) {
+        uint32_t count = 0;
+        if (!Ops.OpenArchiveFile(WriteArchive(bytes).c_str()) || !Ops.ReadHeader(&count)) {
+            return false;
+        }
+        entries->assign(count, FileEntry());
+        if (!Ops.ReadDirectory(&count, entries->data())) return false;
+        entries->resize(count);
+        return true;
+    }
+    void CheckExtracts(const FileEntry& entry, const std::vector<uint8_t>& expected) {
+        std::vector<uint8_t> data(entry.UnpackedSize, 0xEE);
+        CHECK(Ops.ExtractEntry(&entry, nullptr, data.data()));
+        CHECK_EQ(data, expected);
+        ChunkPipe pipe;
+        REQUIRE(pipe.Ready());
+        CHECK(Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr));
+        data.clear();
+        pipe.TakeChunks(&data);
+        CHECK_EQ(data, expected);
+    }
+};
+
+std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
+    ByteWriter out;
+    out.Bytes = bytes;
+    out.Patch32(at, value);
+    return out.Bytes;
+}
+
+}  // namespace
+
+TEST(InfoAndAbout) {
+    Tachyon pff;
+    REQUIRE(pff.Ready);
+    CHECK_EQ(pff.Info.Version, 1u);
+    CHECK_EQ(pff.Info.HasHeader, 1);
+    CHECK_EQ(pff.Info.GameCount, 1u);
+    CHECK_TEXT(pff.Info.ShortName, "PFF Tachyon");
+    CHECK_TEXT(pff.Info.Filter, "PFF Pack(.pff)+*.pff+");
+    CHECK_TEXT(pff.Info.Games, "Tachyon");
+    CHECK_TEXT(pff.Ops.GetAboutText(), "Автор: команда Tezarium.");
+}
+
+TEST(OutOfOrderCalls) {
+    FormLibClient lib;
+    REQUIRE(lib.Bind(PluginPath("TEZF_PFF_Tachyon")));
+    FormInfo info;
+    lib.Ops.GetInfo(&info);
+    uint32_t count = 1;
+    FileEntry entry = {};
+    CHECK(!lib.Ops.ReadHeader(&count));
+    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
+    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
+    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
+}
+
+TEST(HeaderFailuresCloseTheArchive) {
+    PffArchive good = WritePff({{"A.TXT", Bytes("abc")}});
+    uint32_t size = static_cast<uint32_t>(good.Bytes.size());
+    std::vector<uint8_t> nineteen(good.Bytes.begin(), good.Bytes.begin() + 19);
+    struct Case {
+        const char* What;
+        std::vector<uint8_t> Bytes;
+        const char* Message;
+    } cases[] = {
+        {"19 bytes", nineteen, "Ошибка чтения заголовка."},
+        {"magic PFF4", Patched(good.Bytes, 4, 0x34464650), "Неверный заголовок файла."},
+        {"header size 24", Patched(good.Bytes, 0, 24), BadFile},
+        {"record size 40", Patched(good.Bytes, 12, 40), BadFile},
+        {"record size 0", Patched(good.Bytes, 12, 0), BadFile},
+        {"table at the end of the file", Patched(good.Bytes, 16, size), BadFile},
+        {"table beyond the file", Patched(good.Bytes, 16, 0xFFFFFFFF), BadFile},
+    };
+    Tachyon pff;
+    REQUIRE(pff.Ready);
+    for (const Case& c : cases) {
+        printf("    case: %s\n", c.What);
+        REQUIRE(pff.Ops.OpenArchiveFile(WriteArchive(c.Bytes).c_str()));
+        uint32_t count = 99;
+        CHECK(!pff.Ops.ReadHeader(&count));
+        CHECK_EQ(count, 0u);
+        CHECK_TEXT(pff.Ops.GetMessageText(), c.Message);
+        CHECK(!pff.Ops.CloseArchiveFile());
+    }
+}
+
+TEST(RecordsOfBothSizesAreListedWhole) {
+    std::vector<PffItem> items = {
+        {"SHIP01.TXT", Pattern(100, 1)},     {"EMPTY.DAT", {}},  // listed all the same
+        {"0123456789AB.PCX", Pattern(7, 2)}, {"snd/boom.wav", Bytes("boom")},
+        {"a.b\\readme", Bytes("r")},         {".cfg", Bytes("c")},
+    };
+    struct Expected {
+        const char* Name;
+        const char* Extension;
+    } expected[] = {
+        {"SHIP01.TXT", "TXT"},   {"EMPTY.DAT", "DAT"}, {"0123456789AB.PCX", "PCX"},
+        {"snd/boom.wav", "wav"}, {"a.b\\readme", ""},  {".cfg", ""},
+    };
+    Tachyon pff;
+    REQUIRE(pff.Ready);
+    for (uint32_t recordSize : {36u, 32u}) {
+        printf("    records of %u bytes\n", recordSize);
+        PffArchive archive = WritePff(items, recordSize);
+        std::vector<FileEntry> entries;
+        REQUIRE(pff.Open(archive.Bytes, &entries));
+        REQUIRE(entries.size() == items.size());
+        uint32_t offset = PffHeaderSize;
+        for (uint32_t i = 0; i < entries.size(); ++i) {
+            CHECK_EQ(entries[i].Index, i);
+            CHECK_TEXT(entries[i].Name, expected[i].Name);
+            CHECK_TEXT(entries[i].Extension, expected[i].Extension);
+            CHECK_EQ(entries[i].Offset, offset);
+            CHECK_EQ(entries[i].StoredSize, static_cast<uint32_t>(items[i].Data.size()));
+            CHECK_EQ(entries[i].UnpackedSize, entries[i].StoredSize);
+            CHECK_EQ(entries[i].Compressed, 0u);
+            CHECK_EQ(entries[i].Extra, 0u);
+            pff.CheckExtracts(entries[i], items[i].Data);
+            offset += entries[i].StoredSize;
+        }
+        CHECK(pff.Ops.CloseArchiveFile());
+    }
+}
+
+TEST(TableThatDoesNotFitFailsAndLeavesTheArchiveOpen) {
+    PffArchive archive = WritePff({{"A.TXT", Bytes("abc")}, {"B.TXT", Bytes("de")}});
+    // One record too many; and 0x71C71C72 x 36, which wraps to 8 in 32 bits.
+    for (uint32_t count : {3u, 0x71C71C72u, 0xFFFFFFFFu}) {
+        Tachyon pff;
+        REQUIRE(pff.Ready);
+        REQUIRE(pff.Ops.OpenArchiveFile(WriteArchive(Patched(archive.Bytes, 8, count)).c_str()));
+        uint32_t header = 0;
+        REQUIRE(pff.Ops.ReadHeader(&header));
+        CHECK_EQ(header, count);
+        std::vector<FileEntry> entries(3);
+        uint32_t n = count;
+        CHECK(!pff.Ops.ReadDirectory(&n, entries.data()));
+        CHECK_TEXT(pff.Ops.GetMessageText(), DataReadFailed);
+        FileEntry entry = {};
+        std::vector<uint8_t> memory(1);
+        CHECK(!pff.Ops.ExtractEntry(&entry, nullptr, memory.data()));
+        CHECK_TEXT(pff.Ops.GetMessageText(), OutOfOrder);
+        CHECK(pff.Ops.CloseArchiveFile());
+    }
+}
+
+TEST(EntryBeyondTheFileFailsWithoutOutput) {
+    PffArchive archive = WritePff({{"A.TXT", Bytes("abc")}});
+    uint32_t record = archive.TableOffset;
+    std::vector<uint8_t> pastEnd = Patched(archive.Bytes, record + 8, 0xFFFFFFF0u);
+    Tachyon pff;
+    REQUIRE(pff.Ready);
+    std::vector<FileEntry> entries;
+    REQUIRE(pff.Open(pastEnd, &entries));
+    std::vector<uint8_t> memory(16);
+    CHECK(!pff.Ops.ExtractEntry(&entries[0], nullptr, memory.data()));
+    CHECK_TEXT(pff.Ops.GetMessageText(), DataReadFailed);
+    ChunkPipe pipe;
+    REQUIRE(pipe.Ready());
+    CHECK(!pff.Ops.ExtractEntry(&entries[0], pipe.WriteEnd(), nullptr));
+    std::vector<uint8_t> data;
+    CHECK(pipe.TakeChunks(&data).empty());
+    CHECK(pff.Ops.CloseArchiveFile());
+}
