@@ -42,24 +42,23 @@ public:
         : in(input), inSize(inputSize), out(output), outSize(outputSize) {}
 
     void Run() {
-        memset(out, 0, outSize);
-        if (inSize < 2) return;
         uint32_t q = 0;
         uint64_t bit = 0;  // position in the stream; i = bit / 8
-        while ((bit >> 3) < inSize - 1) {
+        while (inSize >= 2 && (bit >> 3) < inSize - 1) {
             uint32_t v = Peek32(static_cast<uint32_t>(bit >> 3)) << (bit & 7);
             if (v & 0x80000000u) {
-                if (q == outSize) return;
+                if (q == outSize) break;
                 out[q++] = static_cast<uint8_t>(v >> 23);
                 bit += 9;
                 continue;
             }
             uint32_t position = (v >> 19) & 0xFFF;
             uint32_t length = ((v >> 15) & 0xF) + 2;
-            if (position == 0) return;
-            if (!Copy(position, length, &q)) return;
+            if (position == 0 || !Copy(position, length, &q)) break;
             bit += 17;
         }
+        // Every byte below q was written; the rest (and any copy overshoot) is zero.
+        memset(out + q, 0, outSize - q);
     }
 
 private:
@@ -82,10 +81,17 @@ private:
         if (from > q) from -= 4096;
         bool full = length > outSize - q;
         if (full) length = outSize - q;
-        if (from >= 0 && q - from >= length) {
-            memcpy(out + q, out + from, length);
+        uint8_t* to = out + q;
+        if (from >= 0 && q - from >= 8 && outSize - q >= 17) {
+            // 8 bytes at a time never read what the same step writes; up to 16
+            // - length bytes past the copy are overwritten later or zeroed.
+            memcpy(to, out + from, 8);
+            memcpy(to + 8, out + from + 8, 8);
+            if (length > 16) to[16] = out[from + 16];
+        } else if (from == q) {
+            memset(to, 0, length);  // the source is the very bytes not yet written
         } else {
-            for (uint32_t t = 0; t < length; ++t, ++from) out[q + t] = from >= 0 ? out[from] : 0;
+            for (uint32_t t = 0; t < length; ++t, ++from) to[t] = from >= 0 ? out[from] : 0;
         }
         *at = q + length;
         return !full;

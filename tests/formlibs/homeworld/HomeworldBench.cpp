@@ -4,6 +4,7 @@
 // cut into 1 MiB entries, compressed and written to <folder>/bench.big; every
 // entry is then extracted into memory through the plug-in, best of three runs.
 #include <stdio.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,21 +64,27 @@ int main(int argc, char** argv) {
     std::vector<FileEntry> entries(count);
     if (!lib.Ops.ReadDirectory(&count, entries.data())) return 1;
     std::vector<uint8_t> out(EntrySize);
-    double best = 1e9;
+    // Wall time, and processor time, which other loads on the machine do not stretch.
+    double best = 1e9, bestCpu = 1e9;
     for (int run = 0; run < 3; ++run) {
         auto start = std::chrono::steady_clock::now();
+        clock_t cpuStart = clock();
         for (uint32_t i = 0; i < count; ++i) {
             if (!lib.Ops.ExtractEntry(&entries[i], nullptr, out.data())) return 1;
         }
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double cpu = static_cast<double>(clock() - cpuStart) / CLOCKS_PER_SEC;
         if (seconds < best) best = seconds;
+        if (cpu < bestCpu) bestCpu = cpu;
     }
     lib.Ops.CloseArchiveFile();
     uint32_t last = count - 1;
     bool same = std::equal(out.begin(), out.end(), data.begin() + last * EntrySize);
-    printf("%u entries, %.1f MiB packed to %.1f MiB: best of 3 %.3f s, %.0f MB/s of output%s\n",
-           count, data.size() / 1048576.0, stored / 1048576.0, best, data.size() / best / 1e6,
-           same ? "" : " (OUTPUT DIFFERS)");
+    printf(
+        "%u entries, %.1f MiB packed to %.1f MiB, best of 3: %.3f s wall, %.0f MB/s of output; "
+        "%.3f s processor, %.0f MB/s%s\n",
+        count, data.size() / 1048576.0, stored / 1048576.0, best, data.size() / best / 1e6, bestCpu,
+        data.size() / bestCpu / 1e6, same ? "" : " (OUTPUT DIFFERS)");
     return same ? 0 : 1;
 }

@@ -311,7 +311,14 @@ TEST(HandMadeStreams) {
          HomeworldStream().Literal('A').Match(2000, 1).Bytes(),
          5,
          {'A', 0, 0, 0, 0}},
+        // Position 2 at q = 1 is q itself: bytes not yet written, so zeros.
+        {"source at the output position",
+         HomeworldStream().Literal('A').Match(2, 1).Literal('B').End().Bytes(),
+         6,
+         {'A', 0, 0, 0, 'B', 0}},
         {"one byte of input", {0xA0}, 3, {0, 0, 0}},
+        // A literal 0x41, then spare bits of the last byte: decoding stops before them.
+        {"spare bits", {0xA0, 0xFF}, 3, {0x41, 0, 0}},
         {"bytes past the input read as zero", cut, 5, {'A', 'A', 'A', 0, 0}},
         {"window positions across blocks", window.Bytes(),
          static_cast<uint32_t>(windowExpected.size()), windowExpected},
