@@ -56,7 +56,10 @@ int main(int argc, char** argv) {
     }
     std::string readme =
         "Demo archive for Tezarium.\r\n"
-        "Entries of this archive are packed with LZSS; a few are stored whole.\r\n";
+        "Art/Backgrounds/planet.bmp   - a picture, packed with LZSS\r\n"
+        "Sound/SpeechFX/launch.wav    - a sound, stored whole\r\n"
+        "Scripts/level1.script        - a text, stored whole\r\n"
+        "readme.txt                   - this text, packed with LZSS\r\n";
     std::vector<HomeworldItem> items = {
         HomeworldPacked("readme.txt", Bytes(readme.c_str())),
         HomeworldPacked("Sound/SpeechFX/launch.wav", Sweep()),
