@@ -80,8 +80,13 @@ uint32_t CFormReader::SetBufferSize(uint32_t size) {
 }
 
 bool CFormReader::ReadAt(uint32_t offset, void* buffer, uint32_t length) {
-    if (File == platform::NoFile) return Fail(MsgReadFailed);
-    switch (platform::ReadExactAt(File, offset, buffer, length)) {
+    return ReadFrom(File, offset, buffer, length);
+}
+
+bool CFormReader::ReadFrom(platform::FileHandle file, uint32_t offset, void* buffer,
+                           uint32_t length) {
+    if (file == platform::NoFile) return Fail(MsgReadFailed);
+    switch (platform::ReadExactAt(file, offset, buffer, length)) {
         case platform::ReadResult::Ok:
             return true;
         case platform::ReadResult::SeekFailed:

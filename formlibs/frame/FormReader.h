@@ -62,6 +62,9 @@ public:
 protected:
     // Positioned read of exactly length bytes from the archive file.
     virtual bool ReadAt(uint32_t offset, void* buffer, uint32_t length);
+    // The same from another file of the format's (ReadAt of a format that reads
+    // from a file beside the archive).
+    bool ReadFrom(platform::FileHandle file, uint32_t offset, void* buffer, uint32_t length);
     // Copies from the image in Scratch; false when it would leave the image.
     bool CopyFromScratch(uint32_t index, void* destination, uint32_t length);
     // Fills Name and Extension from a path of at most length bytes (stops at a NUL).
@@ -88,9 +91,13 @@ protected:
     }
     bool AllocateScratch(uint32_t size);
     void FreeScratch();
-    // True when [offset, offset + length) lies inside the archive file.
+    // Size of the file that ReadAt reads: the archive, unless a format reads from
+    // a file of its own (an unpacked copy).
+    virtual uint32_t SourceSize() const { return FileSize; }
+    // True when [offset, offset + length) lies inside the file that ReadAt reads.
     bool InFile(uint32_t offset, uint32_t length) const {
-        return offset <= FileSize && length <= FileSize - offset;
+        uint32_t size = SourceSize();
+        return offset <= size && length <= size - offset;
     }
     // The chunk size actually used: BufferSize, with 0 meaning the default.
     uint32_t ChunkSize() const { return BufferSize ? BufferSize : DefaultBufferSize; }
