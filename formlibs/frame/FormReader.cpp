@@ -27,7 +27,9 @@ CFormReader::CFormReader(const FormDescription& description)
       Description(description),
       ScratchSize(0) {}
 
-CFormReader::~CFormReader() { FreeScratch(); }
+CFormReader::~CFormReader() {
+    FreeScratch();
+}
 
 FormInfo* CFormReader::GetInfo(FormInfo* info) {
     info->Version = 1;
@@ -70,9 +72,13 @@ bool CFormReader::CloseArchiveFile() {
     return true;
 }
 
-const char* CFormReader::GetAboutText() { return Description.AboutText; }
+const char* CFormReader::GetAboutText() {
+    return Description.AboutText;
+}
 
-bool CFormReader::ShowOptions(uint32_t, uint32_t) { return Fail(MsgNoOptions); }
+bool CFormReader::ShowOptions(uint32_t, uint32_t) {
+    return Fail(MsgNoOptions);
+}
 
 uint32_t CFormReader::SetBufferSize(uint32_t size) {
     BufferSize = size;

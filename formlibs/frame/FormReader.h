@@ -18,20 +18,20 @@ struct FormDescription {
 };
 
 // Frame messages, shared by the readers.
-extern const char* const MsgError;               // "Ошибка"
-extern const char* const MsgOutOfOrder;          // prerequisite bit missing
-extern const char* const MsgCannotLoad;          // open failed
-extern const char* const MsgCannotSize;          // size or lock failed
-extern const char* const MsgCloseFailed;         // "Ошибка!"
+extern const char* const MsgError;        // "Ошибка"
+extern const char* const MsgOutOfOrder;   // prerequisite bit missing
+extern const char* const MsgCannotLoad;   // open failed
+extern const char* const MsgCannotSize;   // size or lock failed
+extern const char* const MsgCloseFailed;  // "Ошибка!"
 extern const char* const MsgNoOptions;
 extern const char* const MsgSeekFailed;
-extern const char* const MsgReadFailed;          // the file layer's read failure
+extern const char* const MsgReadFailed;  // the file layer's read failure
 extern const char* const MsgShortRead;
-extern const char* const MsgDataReadFailed;      // "Ошибка чтения данных."
-extern const char* const MsgHeaderReadFailed;    // "Ошибка чтения заголовка."
+extern const char* const MsgDataReadFailed;    // "Ошибка чтения данных."
+extern const char* const MsgHeaderReadFailed;  // "Ошибка чтения заголовка."
 extern const char* const MsgAllocFailed;
 extern const char* const MsgWriteFailed;
-extern const char* const MsgMemoryError;         // "Ошибка памяти."
+extern const char* const MsgMemoryError;  // "Ошибка памяти."
 
 const uint32_t DefaultBufferSize = 0x4000;
 

@@ -21,12 +21,7 @@ const char Signature[6] = {'G', 'S', 'C', 'f', 'm', 't'};
 const char* const MsgBadHeader = "Неверный заголовок.";
 
 const FormDescription Gsc = {
-    1,
-    1,
-    "GSC Cossacks",
-    "GSC Pack(.gsc)+*.gsc+",
-    "Cossacks",
-    "Автор: команда Tezarium.",
+    1, 1, "GSC Cossacks", "GSC Pack(.gsc)+*.gsc+", "Cossacks", "Автор: команда Tezarium.",
 };
 
 class CGscReader : public CFormReader {
@@ -84,4 +79,6 @@ protected:
 
 }  // namespace
 
-CFormReader* CreateFormReader() { return new (std::nothrow) CGscReader(); }
+CFormReader* CreateFormReader() {
+    return new (std::nothrow) CGscReader();
+}

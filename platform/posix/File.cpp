@@ -15,7 +15,9 @@ namespace {
 FileHandle FromDescriptor(int fd) {
     return fd < 0 ? NoFile : reinterpret_cast<FileHandle>(static_cast<intptr_t>(fd) + 1);
 }
-int Descriptor(FileHandle file) { return static_cast<int>(reinterpret_cast<intptr_t>(file) - 1); }
+int Descriptor(FileHandle file) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(file) - 1);
+}
 
 bool SetLock(FileHandle file, short type, uint64_t length) {
     if (length == 0) return true;  // a POSIX length of 0 would mean "to the end and beyond"
@@ -34,11 +36,13 @@ FileHandle OpenForSharedRead(const char* path) {
 }
 
 FileHandle CreateForWrite(const char* path) {
-    return FromDescriptor(open(PosixPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    return FromDescriptor(
+        open(PosixPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
 }
 
 FileHandle CreateForUpdate(const char* path) {
-    return FromDescriptor(open(PosixPath(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    return FromDescriptor(
+        open(PosixPath(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
 }
 
 bool QueryFileSize(FileHandle file, uint64_t* size) {
@@ -53,7 +57,9 @@ bool LockRange(FileHandle file, uint64_t length) {
     return SetLock(file, (flags & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK, length);
 }
 
-bool UnlockRange(FileHandle file, uint64_t length) { return SetLock(file, F_UNLCK, length); }
+bool UnlockRange(FileHandle file, uint64_t length) {
+    return SetLock(file, F_UNLCK, length);
+}
 
 ReadResult ReadExactAt(FileHandle file, uint64_t offset, void* buffer, uint32_t length) {
     if (offset > static_cast<uint64_t>(INT64_MAX)) return ReadResult::SeekFailed;
@@ -84,8 +90,12 @@ bool WriteAll(FileHandle file, const void* data, uint32_t length) {
     return true;
 }
 
-bool CloseFile(FileHandle file) { return close(Descriptor(file)) == 0; }
+bool CloseFile(FileHandle file) {
+    return close(Descriptor(file)) == 0;
+}
 
-bool RemoveFile(const char* path) { return unlink(PosixPath(path).c_str()) == 0; }
+bool RemoveFile(const char* path) {
+    return unlink(PosixPath(path).c_str()) == 0;
+}
 
 }  // namespace platform

@@ -24,7 +24,9 @@ std::string PosixPath(const char* path) {
     return out;
 }
 
-Module OpenModule(const char* path) { return dlopen(PosixPath(path).c_str(), RTLD_NOW | RTLD_LOCAL); }
+Module OpenModule(const char* path) {
+    return dlopen(PosixPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
 
 void* FindExport(Module module, const char* decoratedName) {
     // "_FormMainInits@8" is exported natively as "FormMainInits".
@@ -34,9 +36,13 @@ void* FindExport(Module module, const char* decoratedName) {
     return dlsym(module, name.c_str());
 }
 
-void CloseModule(Module module) { dlclose(module); }
+void CloseModule(Module module) {
+    dlclose(module);
+}
 
-const char* ModuleSuffix() { return ".so"; }
+const char* ModuleSuffix() {
+    return ".so";
+}
 
 bool ProgramPath(char* out, size_t capacity) {
     char path[4096];
@@ -46,7 +52,9 @@ bool ProgramPath(char* out, size_t capacity) {
     return Cp1251FromUtf8(path, out, capacity);
 }
 
-bool SetCurrentFolder(const char* path) { return chdir(PosixPath(path).c_str()) == 0; }
+bool SetCurrentFolder(const char* path) {
+    return chdir(PosixPath(path).c_str()) == 0;
+}
 
 bool CreateFolder(const char* path) {
     std::string native = PosixPath(path);
@@ -55,7 +63,9 @@ bool CreateFolder(const char* path) {
     return stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool RemoveFolder(const char* path) { return rmdir(PosixPath(path).c_str()) == 0; }
+bool RemoveFolder(const char* path) {
+    return rmdir(PosixPath(path).c_str()) == 0;
+}
 
 ListResult ListFolder(const char* folder, const char* pattern, ListVisitor visit, void* context) {
     std::string native = PosixPath(folder);

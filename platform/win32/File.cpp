@@ -7,7 +7,9 @@
 namespace platform {
 namespace {
 
-FileHandle FromWin32(HANDLE h) { return h == INVALID_HANDLE_VALUE ? NoFile : h; }
+FileHandle FromWin32(HANDLE h) {
+    return h == INVALID_HANDLE_VALUE ? NoFile : h;
+}
 
 HANDLE Open(const char* path, DWORD access, DWORD share, DWORD disposition) {
     std::u16string wide = Utf16FromCp1251(path);
@@ -70,7 +72,9 @@ bool WriteAll(FileHandle file, const void* data, uint32_t length) {
     return true;
 }
 
-bool CloseFile(FileHandle file) { return CloseHandle(file) != 0; }
+bool CloseFile(FileHandle file) {
+    return CloseHandle(file) != 0;
+}
 
 bool RemoveFile(const char* path) {
     std::u16string wide = Utf16FromCp1251(path);

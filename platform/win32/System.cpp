@@ -9,7 +9,9 @@
 namespace platform {
 namespace {
 
-std::u16string Wide(const char* text) { return Utf16FromCp1251(text); }
+std::u16string Wide(const char* text) {
+    return Utf16FromCp1251(text);
+}
 const wchar_t* W(const std::u16string& text) {
     return reinterpret_cast<const wchar_t*>(text.c_str());
 }
@@ -19,15 +21,21 @@ bool Narrow(const wchar_t* text, char* out, size_t capacity) {
 
 }  // namespace
 
-Module OpenModule(const char* path) { return LoadLibraryW(W(Wide(path))); }
+Module OpenModule(const char* path) {
+    return LoadLibraryW(W(Wide(path)));
+}
 
 void* FindExport(Module module, const char* decoratedName) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), decoratedName));
 }
 
-void CloseModule(Module module) { FreeLibrary(static_cast<HMODULE>(module)); }
+void CloseModule(Module module) {
+    FreeLibrary(static_cast<HMODULE>(module));
+}
 
-const char* ModuleSuffix() { return ".dll"; }
+const char* ModuleSuffix() {
+    return ".dll";
+}
 
 bool ProgramPath(char* out, size_t capacity) {
     wchar_t path[MAX_PATH];
@@ -36,7 +44,9 @@ bool ProgramPath(char* out, size_t capacity) {
     return Narrow(path, out, capacity);
 }
 
-bool SetCurrentFolder(const char* path) { return SetCurrentDirectoryW(W(Wide(path))) != 0; }
+bool SetCurrentFolder(const char* path) {
+    return SetCurrentDirectoryW(W(Wide(path))) != 0;
+}
 
 bool CreateFolder(const char* path) {
     std::u16string wide = Wide(path);
@@ -45,7 +55,9 @@ bool CreateFolder(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool RemoveFolder(const char* path) { return RemoveDirectoryW(W(Wide(path))) != 0; }
+bool RemoveFolder(const char* path) {
+    return RemoveDirectoryW(W(Wide(path))) != 0;
+}
 
 ListResult ListFolder(const char* folder, const char* pattern, ListVisitor visit, void* context) {
     std::u16string query = Wide(folder);

@@ -33,13 +33,25 @@ void Fail(const char* file, int line, const std::string& what) {
     fflush(stdout);
 }
 
-bool CurrentFailed() { return failed; }
+bool CurrentFailed() {
+    return failed;
+}
 
-std::string Show(const char* text) { return text ? platform::Utf8FromCp1251(text) : "(null)"; }
-std::string Show(const std::string& text) { return Show(text.c_str()); }
-std::string Show(bool value) { return value ? "true" : "false"; }
-std::string Show(long long value) { return std::to_string(value); }
-std::string Show(unsigned long long value) { return std::to_string(value); }
+std::string Show(const char* text) {
+    return text ? platform::Utf8FromCp1251(text) : "(null)";
+}
+std::string Show(const std::string& text) {
+    return Show(text.c_str());
+}
+std::string Show(bool value) {
+    return value ? "true" : "false";
+}
+std::string Show(long long value) {
+    return std::to_string(value);
+}
+std::string Show(unsigned long long value) {
+    return std::to_string(value);
+}
 
 std::string Show(const std::vector<uint8_t>& bytes) {
     std::string out = "[" + std::to_string(bytes.size()) + " bytes:";

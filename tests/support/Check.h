@@ -23,9 +23,15 @@ std::string Show(const std::string& text);
 std::string Show(bool value);
 std::string Show(long long value);
 std::string Show(unsigned long long value);
-inline std::string Show(int value) { return Show(static_cast<long long>(value)); }
-inline std::string Show(long value) { return Show(static_cast<long long>(value)); }
-inline std::string Show(unsigned value) { return Show(static_cast<unsigned long long>(value)); }
+inline std::string Show(int value) {
+    return Show(static_cast<long long>(value));
+}
+inline std::string Show(long value) {
+    return Show(static_cast<long long>(value));
+}
+inline std::string Show(unsigned value) {
+    return Show(static_cast<unsigned long long>(value));
+}
 inline std::string Show(unsigned long value) {
     return Show(static_cast<unsigned long long>(value));
 }
@@ -36,42 +42,42 @@ bool SameText(const char* a, const char* b);
 
 }  // namespace check
 
-#define TEST(name)                                                    \
-    static void name();                                               \
-    static check::Registrar name##_registrar(#name, name);            \
+#define TEST(name)                                         \
+    static void name();                                    \
+    static check::Registrar name##_registrar(#name, name); \
     static void name()
 
-#define CHECK(condition)                                                  \
-    do {                                                                  \
-        if (!(condition)) check::Fail(__FILE__, __LINE__, #condition);    \
+#define CHECK(condition)                                               \
+    do {                                                               \
+        if (!(condition)) check::Fail(__FILE__, __LINE__, #condition); \
     } while (0)
 
-#define CHECK_EQ(actual, expected)                                                        \
-    do {                                                                                  \
-        const auto& actual_ = (actual);                                                   \
-        const auto& expected_ = (expected);                                               \
-        if (!(actual_ == expected_))                                                      \
-            check::Fail(__FILE__, __LINE__,                                               \
-                        std::string(#actual " == " #expected ": got ") +                  \
-                            check::Show(actual_) + ", expected " + check::Show(expected_)); \
+#define CHECK_EQ(actual, expected)                                                              \
+    do {                                                                                        \
+        const auto& actual_ = (actual);                                                         \
+        const auto& expected_ = (expected);                                                     \
+        if (!(actual_ == expected_))                                                            \
+            check::Fail(__FILE__, __LINE__,                                                     \
+                        std::string(#actual " == " #expected ": got ") + check::Show(actual_) + \
+                            ", expected " + check::Show(expected_));                            \
     } while (0)
 
 // C texts compared by content (either may be null).
-#define CHECK_TEXT(actual, expected)                                                        \
-    do {                                                                                    \
-        const char* actual_ = (actual);                                                     \
-        const char* expected_ = (expected);                                                 \
-        if (!check::SameText(actual_, expected_))                                           \
-            check::Fail(__FILE__, __LINE__,                                                 \
-                        std::string(#actual ": got \"") + check::Show(actual_) +            \
-                            "\", expected \"" + check::Show(expected_) + "\"");             \
+#define CHECK_TEXT(actual, expected)                                             \
+    do {                                                                         \
+        const char* actual_ = (actual);                                          \
+        const char* expected_ = (expected);                                      \
+        if (!check::SameText(actual_, expected_))                                \
+            check::Fail(__FILE__, __LINE__,                                      \
+                        std::string(#actual ": got \"") + check::Show(actual_) + \
+                            "\", expected \"" + check::Show(expected_) + "\"");  \
     } while (0)
 
 // Stops the test when the condition fails; later checks would only cascade.
-#define REQUIRE(condition)                                                  \
-    do {                                                                    \
-        if (!(condition)) {                                                 \
-            check::Fail(__FILE__, __LINE__, "required: " #condition);      \
-            return;                                                         \
-        }                                                                   \
+#define REQUIRE(condition)                                            \
+    do {                                                              \
+        if (!(condition)) {                                           \
+            check::Fail(__FILE__, __LINE__, "required: " #condition); \
+            return;                                                   \
+        }                                                             \
     } while (0)

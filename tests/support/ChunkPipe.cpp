@@ -26,7 +26,8 @@ std::vector<uint32_t> ChunkPipe::TakeChunks(std::vector<uint8_t>* data) {
     static uint8_t message[1 << 20];
     for (;;) {
         DWORD available = 0;
-        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) || available == 0) break;
+        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) || available == 0)
+            break;
         DWORD got = 0;
         if (!ReadFile(readEnd, message, sizeof message, &got, nullptr)) break;
         sizes.push_back(got);
@@ -42,8 +43,12 @@ std::vector<uint32_t> ChunkPipe::TakeChunks(std::vector<uint8_t>* data) {
 #include <unistd.h>
 
 namespace {
-HANDLE Wrap(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd) + 1); }
-int Unwrap(HANDLE h) { return static_cast<int>(reinterpret_cast<intptr_t>(h) - 1); }
+HANDLE Wrap(int fd) {
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd) + 1);
+}
+int Unwrap(HANDLE h) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(h) - 1);
+}
 }  // namespace
 
 ChunkPipe::ChunkPipe() {

@@ -6,12 +6,12 @@ bool FormLibClient::Load(const std::string& path) {
     Unload();
     Module = platform::OpenModule(path.c_str());
     if (!Module) return false;
-    GetVersion = reinterpret_cast<FormGetVersionFn>(
-        platform::FindExport(Module, FORM_GET_VERSION_EXPORT));
-    MainInits = reinterpret_cast<FormMainInitsFn>(
-        platform::FindExport(Module, FORM_MAIN_INITS_EXPORT));
-    DeleteAll = reinterpret_cast<FormDeleteAllFn>(
-        platform::FindExport(Module, FORM_DELETE_ALL_EXPORT));
+    GetVersion =
+        reinterpret_cast<FormGetVersionFn>(platform::FindExport(Module, FORM_GET_VERSION_EXPORT));
+    MainInits =
+        reinterpret_cast<FormMainInitsFn>(platform::FindExport(Module, FORM_MAIN_INITS_EXPORT));
+    DeleteAll =
+        reinterpret_cast<FormDeleteAllFn>(platform::FindExport(Module, FORM_DELETE_ALL_EXPORT));
     return GetVersion && MainInits && DeleteAll;
 }
 

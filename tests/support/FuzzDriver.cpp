@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,17 @@ namespace {
 const uint32_t MaxEntries = 1 << 16;
 const uint32_t MaxEntryBytes = 1 << 24;
 
+void RemoveInput();
+
 const std::string& InputPath() {
     static std::string path = "/dev/shm/tez-fuzz-" + std::to_string(getpid());
+    static bool registered = atexit(RemoveInput) == 0;
+    (void)registered;
     return path;
+}
+
+void RemoveInput() {
+    platform::RemoveFile(InputPath().c_str());
 }
 
 }  // namespace
@@ -36,8 +45,9 @@ int FuzzFormReader(CFormReader* reader, const uint8_t* data, size_t size) {
             reader->SetBufferSize(4096);
             for (uint32_t i = 0; i < count && i < 256; ++i) {
                 if (entries[i].UnpackedSize <= MaxEntryBytes) {
-                    std::vector<uint8_t> memory(entries[i].UnpackedSize);
-                    reader->ExtractEntry(&entries[i], nullptr, memory.data());
+                    // Left uninitialised: zero-filling 16 MiB per entry slows fuzzing tenfold.
+                    std::unique_ptr<uint8_t[]> memory(new uint8_t[entries[i].UnpackedSize]);
+                    reader->ExtractEntry(&entries[i], nullptr, memory.get());
                 }
                 reader->ExtractEntry(&entries[i], sink, nullptr);
             }

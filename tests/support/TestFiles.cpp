@@ -62,9 +62,9 @@ bool ReadBytes(const std::string& path, std::vector<uint8_t>* bytes) {
     bool ok = platform::QueryFileSize(file, &size);
     if (ok) {
         bytes->resize(size);
-        ok = size == 0 || platform::ReadExactAt(file, 0, bytes->data(),
-                                                static_cast<uint32_t>(size)) ==
-                              platform::ReadResult::Ok;
+        ok = size == 0 ||
+             platform::ReadExactAt(file, 0, bytes->data(), static_cast<uint32_t>(size)) ==
+                 platform::ReadResult::Ok;
     }
     platform::CloseFile(file);
     return ok;

@@ -18,8 +18,8 @@ std::vector<uint8_t> Beep() {
     wav.U32(rate).U32(rate * 2).U16(2).U16(16).Raw("data", 4).U32(samples * 2);
     for (uint32_t i = 0; i < samples; ++i) {
         double fade = 1.0 - static_cast<double>(i) / samples;
-        wav.U16(static_cast<uint16_t>(static_cast<int16_t>(
-            8000 * fade * sin(2 * 3.14159265358979 * 440 * i / rate))));
+        wav.U16(static_cast<uint16_t>(
+            static_cast<int16_t>(8000 * fade * sin(2 * 3.14159265358979 * 440 * i / rate))));
     }
     return wav.Bytes;
 }

@@ -57,7 +57,9 @@ struct Gsc : FormLibClient {
     }
 };
 
-std::vector<uint8_t> Three(uint8_t a, uint8_t b, uint8_t c) { return {a, b, c}; }
+std::vector<uint8_t> Three(uint8_t a, uint8_t b, uint8_t c) {
+    return {a, b, c};
+}
 
 std::vector<GscItem> SampleItems() {
     return {
@@ -193,7 +195,8 @@ TEST(EmptyDirectoryAndFullWidthPath) {
     // 64 path bytes without a NUL are taken whole.
     std::string path64 = "folder/" + std::string(53, 'n') + ".txt";
     REQUIRE(path64.size() == 64);
-    REQUIRE(gsc.Open(WriteArchive("path64.gsc", WriteGsc({{path64, Bytes("t"), false}})), &entries));
+    REQUIRE(
+        gsc.Open(WriteArchive("path64.gsc", WriteGsc({{path64, Bytes("t"), false}})), &entries));
     std::string name64 = "folder\\" + std::string(53, 'n') + ".txt";
     CHECK_TEXT(entries[0].Name, name64.c_str());
     CHECK_TEXT(entries[0].Extension, "txt");
@@ -265,9 +268,9 @@ TEST(ExtractsWholeEntriesInChunksOfTheBufferSize) {
     Gsc gsc;
     REQUIRE(gsc.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(gsc.Open(WriteArchive("big.gsc", WriteGsc({{"x/big.bin", big, false},
-                                                       {"x/empty.bin", {}, false}})),
-                     &entries));
+    REQUIRE(gsc.Open(
+        WriteArchive("big.gsc", WriteGsc({{"x/big.bin", big, false}, {"x/empty.bin", {}, false}})),
+        &entries));
     std::vector<uint8_t> data;
     CHECK(gsc.ToMemory(entries[0], &data));
     CHECK(data == big);
@@ -330,9 +333,9 @@ TEST(EntryBeyondTheFileFailsWithoutOutput) {
         uint32_t Stored;  // stored position
         uint32_t Size;
     } cases[] = {
-        {~0u, 11},            // one byte past the end
-        {~100u, 1},           // starts past the end
-        {~0u, 0xFFFFFFF0u},   // offset + size wraps
+        {~0u, 11},           // one byte past the end
+        {~100u, 1},          // starts past the end
+        {~0u, 0xFFFFFFF0u},  // offset + size wraps
     };
     Gsc gsc;
     REQUIRE(gsc.Ready);
@@ -413,8 +416,8 @@ TEST(ArchiveHeldByOthersCannotBeOpened) {
     CHECK_TEXT(gsc.Ops.GetMessageText(), "Невозможно загрузить файл.");
     CloseHandle(writer);
 
-    HANDLE locker = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE locker =
+        CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     REQUIRE(locker != INVALID_HANDLE_VALUE);
     REQUIRE(LockFile(locker, 0, 0, 1, 0));
     CHECK(!gsc.Ops.OpenArchiveFile(path.c_str()));

@@ -7,8 +7,8 @@
 #include <vector>
 
 struct GscItem {
-    std::string Path;            // up to 64 bytes; exactly 64 leaves no NUL
-    std::vector<uint8_t> Data;   // the plain bytes; scrambled on write when Scrambled
+    std::string Path;           // up to 64 bytes; exactly 64 leaves no NUL
+    std::vector<uint8_t> Data;  // the plain bytes; scrambled on write when Scrambled
     bool Scrambled = false;
 };
 
