@@ -57,11 +57,13 @@ void CExtractPage::ShowExtensions(const std::vector<const char*>& extensions) {
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const Sorted& a, const Sorted& b) { return a.Key < b.Key; });
+    SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
     SendMessageW(combo, CB_INITSTORAGE, items.size(), items.size() * 16);
     for (const Sorted& item : items) {
         SendMessageW(combo, CB_INSERTSTRING, static_cast<WPARAM>(-1),
                      reinterpret_cast<LPARAM>(item.Text.c_str()));
     }
+    SendMessageW(combo, WM_SETREDRAW, TRUE, 0);
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
 }
 

@@ -13,6 +13,25 @@
 
 namespace {
 
+// Above this many rows a click or a key that can change the selection of many rows
+// at once runs with redrawing off: the list would otherwise invalidate each row it
+// changes, which takes seconds for a few hundred thousand.
+const LRESULT ManyRows = 1000;
+
+WNDPROC ListViewProcedure = nullptr;
+
+LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    bool bulk = (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
+                 message == WM_RBUTTONDOWN || message == WM_KEYDOWN) &&
+                SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > ManyRows;
+    if (!bulk) return CallWindowProcW(ListViewProcedure, list, message, wParam, lParam);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    LRESULT result = CallWindowProcW(ListViewProcedure, list, message, wParam, lParam);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, FALSE);
+    return result;
+}
+
 const char* const Headers[4] = {"Имя", "Расширение", "Размер", "Сжатие"};
 
 void SetRowState(HWND list, int row, bool select) {
@@ -139,6 +158,8 @@ void CListPage::Notify(const NMHDR* header) {
 INT_PTR CListPage::Handle(UINT message, WPARAM, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         MakeVirtual();
+        ListViewProcedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(Entries, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProcedure)));
         DWORD extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP;
         SendMessageW(Entries, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
         const int32_t* widths = App.Config().Record.ColumnWidths;

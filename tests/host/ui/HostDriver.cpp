@@ -6,7 +6,6 @@
 #include <stdio.h>
 
 #include "platform/CodePage.h"
-#include "tests/support/Check.h"
 #include "tests/support/TestFiles.h"
 
 std::string Narrow(const std::wstring& text) {
@@ -318,6 +317,32 @@ bool CHost::SetRowSelected(HWND list, int row, bool selected) {
                         reinterpret_cast<LPARAM>(block.Address)) != 0;
 }
 
+void CHost::ClickRow(HWND list, int row, WPARAM keys) {
+    Remote block(Process, sizeof(RECT));
+    RECT box = {LVIR_LABEL, 0, 0, 0};
+    block.Write(&box, sizeof box);
+    SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(block.Address));
+    block.Read(&box, sizeof box);
+    LPARAM at = MAKELPARAM(box.left + 4, (box.top + box.bottom) / 2);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(list, WM_LBUTTONDOWN, MK_LBUTTON | keys, at, SMTO_NORMAL, 60000, &ignored);
+    SendMessageTimeoutW(list, WM_LBUTTONUP, keys, at, SMTO_NORMAL, 60000, &ignored);
+}
+
+bool CHost::TypeSelectAll(HWND list) {
+    ClickRow(list, 0);
+    SetForegroundWindow(Main);
+    if (!WaitFor([&] { return GetForegroundWindow() == Main; }, 2000)) return false;
+    INPUT keys[4] = {};
+    WORD codes[4] = {VK_CONTROL, 'A', 'A', VK_CONTROL};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = codes[i];
+        keys[i].ki.dwFlags = (i >= 2) ? KEYEVENTF_KEYUP : 0;
+    }
+    return SendInput(4, keys, sizeof(INPUT)) == 4;
+}
+
 bool CHost::RowSelected(HWND list, int row) {
     return (SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
 }
@@ -370,15 +395,20 @@ HWND FileNameField(HWND dialog) {
 bool CHost::AnswerOpenFile(const std::string& path) {
     HWND dialog = WaitDialog("Открыть файл");
     if (!dialog) return false;
+    auto closed = [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); };
     if (path.empty()) {
         PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    } else {
+        return WaitFor(closed);
+    }
+    // The dialog may still set up its name field after it shows: the name is typed
+    // and "Open" pressed until the dialog goes.
+    return WaitFor([&] {
         HWND field = FileNameField(dialog);
         if (!field) return false;
         SetText(field, path);
         PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-    }
-    return WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+        return WaitFor(closed, 500);
+    });
 }
 
 bool CHost::AnswerFolder(const std::string& folder) {
@@ -450,9 +480,10 @@ bool WaitTopMessage(CHost& host, const std::string& text) {
     if (!seen) {
         // What the host said instead, newest first.
         std::vector<std::string> history = host.History();
-        printf("    waited for \"%s\"; the history holds:\n", check::Show(text).c_str());
+        printf("    waited for \"%s\"; the history holds:\n",
+               platform::Utf8FromCp1251(text.c_str()).c_str());
         for (size_t i = 0; i < history.size() && i < 8; ++i) {
-            printf("      %s\n", check::Show(history[i]).c_str());
+            printf("      %s\n", platform::Utf8FromCp1251(history[i].c_str()).c_str());
         }
         if (!host.Running()) printf("      (the host has ended)\n");
     }

@@ -72,6 +72,10 @@ public:
     std::vector<std::string> History() { return Rows(Control(PageId::History, 1066)); }
     std::string TopMessage();
     bool SetRowSelected(HWND list, int row, bool selected);
+    // A mouse click on a row, as the list gets it (keys: MK_CONTROL, MK_SHIFT).
+    void ClickRow(HWND list, int row, WPARAM keys = 0);
+    // Ctrl+A typed into the list: the real keyboard path, through the input queue.
+    bool TypeSelectAll(HWND list);
     bool RowSelected(HWND list, int row);
     int TopRow(HWND list);
     int ColumnCount(HWND list);
