@@ -95,7 +95,6 @@ int main(int argc, char** argv) {
     WaitFor([&] { return host.Text(counter) == "1"; }, 60000);
     printf("click one row after all (deselects the others): %.3f s\n", Since(start));
 
-    SendMessageW(list, LVM_ENSUREVISIBLE, EntryCount - 1, FALSE);
     start = Clock::now();
     host.ClickRow(list, EntryCount - 1, MK_SHIFT);
     WaitFor([&] { return host.Text(counter) == std::to_string(EntryCount - 1); }, 60000);

@@ -318,6 +318,8 @@ bool CHost::SetRowSelected(HWND list, int row, bool selected) {
 }
 
 void CHost::ClickRow(HWND list, int row, WPARAM keys) {
+    // A user clicks a row that is in view.
+    SendMessageW(list, LVM_ENSUREVISIBLE, row, FALSE);
     Remote block(Process, sizeof(RECT));
     RECT box = {LVIR_LABEL, 0, 0, 0};
     block.Write(&box, sizeof box);

@@ -306,9 +306,9 @@ TEST(OpenArchiveAndExtract) {
     CHECK_EQ(FileText(out + "dup (2).txt"), std::string("second dup"));
     CHECK_EQ(Message(host, 1), "Файл dup.txt сохранён под именем " + out + "dup (2).txt");
 
-    // Selected entries, in the order of selection: 4 before 2.
-    CHECK(host.SetRowSelected(list, 4, true));
-    CHECK(host.SetRowSelected(list, 2, true));
+    // Selected entries, in the order of selection: 4 before 2, clicked with Ctrl.
+    host.ClickRow(list, 4, MK_CONTROL);
+    host.ClickRow(list, 2, MK_CONTROL);
     CHECK(WaitFor([&] { return Counter(host, IDC_EXTRACT_SELECTED) == "2"; }));
     host.Click(PageId::Extract, IDC_EXTRACT_SELECTION);
     REQUIRE(WaitTopMessage(host, "Извлечено : 2"));
@@ -462,6 +462,13 @@ TEST(SearchAndGoTo) {
     host.Click(PageId::Extract, IDC_EXTRACT_SEARCH);
     CHECK(WaitFor([&] { return Counter(host, IDC_EXTRACT_FOUND) == "60"; }));
     CHECK(WaitFor([&] { return Counter(host, IDC_EXTRACT_SELECTED) == "60"; }));
+
+    // Ctrl+A and a plain click: all rows, then only the clicked one.
+    REQUIRE(host.TypeSelectAll(list));
+    CHECK(WaitFor([&] { return Counter(host, IDC_EXTRACT_SELECTED) == "60"; }));
+    host.ClickRow(list, 3);
+    CHECK(WaitFor([&] { return Counter(host, IDC_EXTRACT_SELECTED) == "1"; }));
+    CHECK(SelectedRows(host, list) == std::vector<int>{3});
 
     // By extension: the item chosen in the combo box, exactly.
     HWND combo = host.Control(PageId::Extract, IDC_EXTRACT_EXTENSIONS);
