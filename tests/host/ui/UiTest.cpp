@@ -336,10 +336,14 @@ TEST(CloseQuestion) {
     CHECK_EQ(host.History().size(), messages);
     CHECK(!host.WaitDialog("Открыть файл", 300));
 
+    // "Очистить" empties the log; the next report is then its only row.
+    host.Click(PageId::History, IDC_HISTORY_CLEAR);
+    CHECK_EQ(host.RowCount(host.Control(PageId::History, IDC_HISTORY_LIST)), 0);
     host.MenuLater(IDM_OPEN);
     REQUIRE(Answer(host, "Сообщение", IDYES));
     REQUIRE(host.AnswerOpenFile(""));
     REQUIRE(WaitTopMessage(host, "Файл не выбран."));
+    CHECK(host.History() == std::vector<std::string>{"Файл не выбран."});
     CHECK_EQ(host.RowCount(list), 0);
     CHECK_EQ(Counter(host, IDC_EXTRACT_TOTAL), std::string("0"));
     CHECK_EQ(Counter(host, IDC_EXTRACT_FORMATS), std::string("0"));
@@ -650,6 +654,9 @@ TEST(OptionsPage) {
     REQUIRE(host.AnswerFolder(""));
     REQUIRE(WaitTopMessage(host, "Нет загруженных библиотек просмотра."));
     CHECK(!host.WaitDialog("Сообщение", 300));
+    // The reports brought the History page back in place of the Options page.
+    CHECK(host.Visible(PageId::History));
+    CHECK(!host.Visible(PageId::Options));
     CHECK_EQ(Message(host, 1), std::string("Загружено 1 библиотек форматов."));
     CHECK_EQ(host.RowCount(host.Control(PageId::List, IDC_LIST_ENTRIES)), 0);
     CHECK(MenuGrayed(host, IDM_OPEN));
