@@ -68,6 +68,32 @@ bool SameExtension(const char* extension, const char* wanted) {
     return strcmp(extension, wanted) == 0;
 }
 
+namespace {
+
+bool NameStartsWith(const char* name, const char* prefix, bool whole) {
+    for (; *prefix; ++name, ++prefix) {
+        if (FoldCase(static_cast<unsigned char>(*name)) !=
+            FoldCase(static_cast<unsigned char>(*prefix))) {
+            return false;
+        }
+    }
+    return !whole || *name == '\0';
+}
+
+}  // namespace
+
+int32_t FindByName(const FileEntry* entries, uint32_t count, const char* prefix, uint32_t start,
+                   bool wrap, bool whole) {
+    if (start > count) start = count;
+    for (uint32_t i = start; i < count; ++i) {
+        if (NameStartsWith(entries[i].Name, prefix, whole)) return static_cast<int32_t>(i);
+    }
+    for (uint32_t i = 0; wrap && i < start; ++i) {
+        if (NameStartsWith(entries[i].Name, prefix, whole)) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
 std::vector<uint32_t> FindEntries(const FileEntry* entries, uint32_t count, const char* text,
                                   bool byExtension) {
     std::vector<uint32_t> found;

@@ -54,6 +54,11 @@ public:
 // matches every name), or the exact extension.
 bool NameContains(const char* name, const char* text);
 bool SameExtension(const char* extension, const char* wanted);
+// The first entry from start on (then from 0 when wrap) whose name begins with
+// prefix, letter case ignored, or the one named exactly so when whole; -1 for none.
+// The entry list's type-ahead search.
+int32_t FindByName(const FileEntry* entries, uint32_t count, const char* prefix, uint32_t start,
+                   bool wrap, bool whole);
 // Entry indices, ascending, that the search selects.
 std::vector<uint32_t> FindEntries(const FileEntry* entries, uint32_t count, const char* text,
                                   bool byExtension);

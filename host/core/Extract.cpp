@@ -7,7 +7,6 @@
 #include "PathTools.h"
 #include "Settings.h"
 #include "Text.h"
-#include "platform/CodePage.h"
 #include "platform/File.h"
 
 namespace {
@@ -55,16 +54,12 @@ const char* LastElement(const char* name) {
     return last;
 }
 
-// Windows compares file names without letter case: the key of a path is its
-// UTF-16 form in lower case with one kind of separator.
-std::u16string FoldedPath(const std::string& path) {
-    std::u16string folded = platform::Utf16FromCp1251(path.c_str());
-    for (char16_t& c : folded) {
-        if (c == u'/') c = u'\\';
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-        if (c >= 0x0410 && c <= 0x042F) c = static_cast<char16_t>(c + 0x20);
-        if (c >= 0x0400 && c <= 0x040F) c = static_cast<char16_t>(c + 0x50);
-        if (c == 0x0490) c = 0x0491;
+// Windows compares file names without letter case: the key of a path is its text
+// in one letter case with one kind of separator.
+std::string FoldedPath(const std::string& path) {
+    std::string folded = path;
+    for (char& c : folded) {
+        c = c == '/' ? '\\' : static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
     }
     return folded;
 }

@@ -44,7 +44,7 @@ private:
     std::string Base;
     std::string ShortName;
     uint8_t LayoutMode;
-    std::unordered_set<std::u16string> Used;
+    std::unordered_set<std::string> Used;
 };
 
 // True when every element of an entry name can be written inside the target

@@ -12,3 +12,7 @@ bool FormatText(char* out, size_t capacity, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // Length of a text held in a field of width bytes that may lack its NUL.
 size_t FieldLength(const char* field, size_t width);
+
+// The letter case Windows ignores in file names and searches, for one
+// Windows-1251 character: upper-case Latin and Cyrillic letters become lower case.
+unsigned char FoldCase(unsigned char c);

@@ -95,6 +95,20 @@ void CListPage::MakeVirtual() {
     SendMessageW(Entries, WM_SETFONT, font, FALSE);
 }
 
+// Typing into the list jumps to the next entry whose name begins with the typed
+// letters, as it does in a list that holds its rows itself.
+LRESULT CListPage::FindRow(const NMLVFINDITEMW* find) {
+    const COpenArchive* archive = App.Archive();
+    if (!archive || !(find->lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find->lvfi.psz) {
+        return -1;
+    }
+    char prefix[PathSize];
+    Narrow(find->lvfi.psz, prefix, sizeof prefix);
+    uint32_t start = find->iStart > 0 ? static_cast<uint32_t>(find->iStart) : 0;
+    return FindByName(archive->Entries.get(), archive->EntryCount, prefix, start,
+                      (find->lvfi.flags & LVFI_WRAP) != 0, !(find->lvfi.flags & LVFI_PARTIAL));
+}
+
 void CListPage::Notify(const NMHDR* header) {
     const COpenArchive* archive = App.Archive();
     switch (header->code) {
@@ -168,7 +182,13 @@ INT_PTR CListPage::Handle(UINT message, WPARAM, LPARAM lParam) {
     }
     if (message == WM_NOTIFY) {
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->hwndFrom == Entries) Notify(header);
+        if (header->hwndFrom != Entries) return FALSE;
+        if (header->code == LVN_ODFINDITEMW) {
+            SetWindowLongPtrW(Dialog, DWLP_MSGRESULT,
+                              FindRow(reinterpret_cast<const NMLVFINDITEMW*>(header)));
+            return TRUE;
+        }
+        Notify(header);
     }
     return FALSE;
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <stdint.h>
 
 #include <string>
@@ -96,6 +98,7 @@ protected:
 private:
     void MakeVirtual();
     void Notify(const NMHDR* header);
+    LRESULT FindRow(const NMLVFINDITEMW* find);
     HWND Entries = nullptr;
 };
 

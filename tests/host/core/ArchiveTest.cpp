@@ -241,3 +241,22 @@ TEST(SearchByTextAndExtension) {
     CHECK(NameContains("data\\Ящик.txt", "Ящик"));
     CHECK(!NameContains("data\\ящик.txt", "Ящик"));
 }
+
+// The entry list's type-ahead: names by their beginning, letter case ignored.
+TEST(FindByNameIgnoresCase) {
+    std::vector<FileEntry> entries = {Entry("Alpha.txt", "txt"), Entry("beta\\x.bmp", "bmp"),
+                                      Entry("Ящик.dat", "dat"), Entry("ящик2.dat", "dat"),
+                                      Entry("alpha2", "")};
+    const FileEntry* e = entries.data();
+    uint32_t n = static_cast<uint32_t>(entries.size());
+    CHECK_EQ(FindByName(e, n, "al", 0, true, false), 0);
+    CHECK_EQ(FindByName(e, n, "AL", 1, true, false), 4);
+    CHECK_EQ(FindByName(e, n, "alpha.", 1, false, false), -1);
+    CHECK_EQ(FindByName(e, n, "alpha.", 1, true, false), 0);
+    CHECK_EQ(FindByName(e, n, "ЯЩИК", 0, false, false), 2);
+    CHECK_EQ(FindByName(e, n, "ящик", 3, false, false), 3);
+    CHECK_EQ(FindByName(e, n, "ALPHA2", 0, false, true), 4);
+    CHECK_EQ(FindByName(e, n, "alp", 0, false, true), -1);
+    CHECK_EQ(FindByName(e, n, "zz", 0, true, false), -1);
+    CHECK_EQ(FindByName(e, n, "beta", 99, true, false), 1);
+}

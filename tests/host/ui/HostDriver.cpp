@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <ctype.h>
 #include <stdio.h>
 
 #include "platform/CodePage.h"
@@ -331,6 +332,23 @@ void CHost::ClickRow(HWND list, int row, WPARAM keys) {
     SendMessageTimeoutW(list, WM_LBUTTONUP, keys, at, SMTO_NORMAL, 60000, &ignored);
 }
 
+namespace {
+
+bool Type(const std::vector<WORD>& codes) {
+    std::vector<INPUT> keys;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        INPUT key = {};
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = codes[i];
+        keys.push_back(key);
+        key.ki.dwFlags = KEYEVENTF_KEYUP;
+        keys.push_back(key);
+    }
+    return SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)) == keys.size();
+}
+
+}  // namespace
+
 bool CHost::TypeSelectAll(HWND list) {
     ClickRow(list, 0);
     SetForegroundWindow(Main);
@@ -343,6 +361,15 @@ bool CHost::TypeSelectAll(HWND list) {
         keys[i].ki.dwFlags = (i >= 2) ? KEYEVENTF_KEYUP : 0;
     }
     return SendInput(4, keys, sizeof(INPUT)) == 4;
+}
+
+bool CHost::TypeInto(HWND list, const char* letters) {
+    ClickRow(list, 0);
+    SetForegroundWindow(Main);
+    if (!WaitFor([&] { return GetForegroundWindow() == Main; }, 2000)) return false;
+    std::vector<WORD> codes;
+    for (const char* c = letters; *c; ++c) codes.push_back(static_cast<WORD>(toupper(*c)));
+    return Type(codes);
 }
 
 bool CHost::RowSelected(HWND list, int row) {

@@ -74,8 +74,10 @@ public:
     bool SetRowSelected(HWND list, int row, bool selected);
     // A mouse click on a row, as the list gets it (keys: MK_CONTROL, MK_SHIFT).
     void ClickRow(HWND list, int row, WPARAM keys = 0);
-    // Ctrl+A typed into the list: the real keyboard path, through the input queue.
+    // Keys typed into the list through the input queue, after a click on row 0
+    // gave it the focus: Ctrl+A, or letters.
     bool TypeSelectAll(HWND list);
+    bool TypeInto(HWND list, const char* letters);
     bool RowSelected(HWND list, int row);
     int TopRow(HWND list);
     int ColumnCount(HWND list);

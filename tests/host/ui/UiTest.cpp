@@ -474,6 +474,10 @@ TEST(SearchAndGoTo) {
     CHECK(WaitFor([&] { return Counter(host, IDC_EXTRACT_SELECTED) == "1"; }));
     CHECK(SelectedRows(host, list) == std::vector<int>{3});
 
+    // Typing into the list jumps to the next name that begins with the letters.
+    REQUIRE(host.TypeInto(list, "g"));
+    CHECK(WaitFor([&] { return SelectedRows(host, list) == std::vector<int>{7}; }));
+
     // By extension: the item chosen in the combo box, exactly.
     HWND combo = host.Control(PageId::Extract, IDC_EXTRACT_EXTENSIONS);
     host.Click(PageId::Extract, IDC_EXTRACT_BYEXTENSION);
