@@ -74,9 +74,14 @@ public:
             entry.Extra = 0;
             ++filled;
         }
-        // Entries beyond 4 GiB wrap here and fail cleanly when extracted.
+        // Data placed past 4 GiB points past any file rather than wrapping to its
+        // start, so its extraction fails.
         uint32_t dataStart = position + 4;
-        for (uint32_t i = 0; i < filled; ++i) entries[i].Offset += dataStart;
+        for (uint32_t i = 0; i < filled; ++i) {
+            uint32_t relative = entries[i].Offset;
+            entries[i].Offset =
+                relative > 0xFFFFFFFFu - dataStart ? 0xFFFFFFFFu : relative + dataStart;
+        }
         State |= DirectoryRead;
         return true;
     }

@@ -246,4 +246,17 @@ TEST(ExtractionInChunksAndBeyondTheFile) {
     CHECK_TEXT(pak.Ops.GetMessageText(), DataReadFailed);
     CHECK(pipe.TakeChunks(&data).empty());
     CHECK(pak.Ops.CloseArchiveFile());
+
+    // A data offset that lies past 4 GiB from the data area must not wrap round to
+    // the start of the file and deliver the archive's own first bytes.
+    std::vector<ZanzarahItem> one = {{"a.bin", Pattern(10, 9)}};
+    ByteWriter wrapped;
+    wrapped.Bytes = WriteZanzarah(one);
+    wrapped.Patch32(8 + 4 + 5, 0u - ZanzarahDataStart(one));
+    REQUIRE(pak.Open(wrapped.Bytes, &entries));
+    CHECK(!pak.Ops.ExtractEntry(&entries[0], nullptr, memory.data()));
+    CHECK_TEXT(pak.Ops.GetMessageText(), DataReadFailed);
+    CHECK(!pak.Ops.ExtractEntry(&entries[0], pipe.WriteEnd(), nullptr));
+    CHECK(pipe.TakeChunks(&data).empty());
+    CHECK(pak.Ops.CloseArchiveFile());
 }
