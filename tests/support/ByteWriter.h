@@ -6,6 +6,19 @@
 
 #include <vector>
 
+// Sets the 32-bit field at `at` of an archive image, little- or big-endian.
+inline void Put32(std::vector<uint8_t>* bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void Put32Be(std::vector<uint8_t>* bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+// A copy of the image with the little-endian 32-bit field at `at` set to v.
+inline std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint32_t v) {
+    Put32(&bytes, at, v);
+    return bytes;
+}
+
 struct ByteWriter {
     std::vector<uint8_t> Bytes;
 
@@ -34,7 +47,5 @@ struct ByteWriter {
         Bytes.insert(Bytes.end(), count, 0);
         return *this;
     }
-    void Patch32(size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) Bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    }
+    void Patch32(size_t at, uint32_t v) { Put32(&Bytes, at, v); }
 };
