@@ -1,6 +1,7 @@
 #include "Bench.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "FormLibSession.h"
 #include "TestFiles.h"
@@ -73,4 +74,20 @@ bool BenchExtractToFiles(const char* plugin, const std::string& archive, const s
            static_cast<uint32_t>(entries.size()), bytes / 1048576.0, bufferSize, seconds,
            bytes / 1048576.0 / seconds);
     return true;
+}
+
+int ExtractBenchMain(int argc, char** argv, const char* program, const char* plugin,
+                     const char* archiveName, bool (*make)(const std::string& path)) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s <folder> [buffer size]\n", program);
+        return 2;
+    }
+    std::string folder = FolderArgument(argv[1]);
+    uint32_t bufferSize = argc > 2 ? static_cast<uint32_t>(strtoul(argv[2], nullptr, 10)) : 16384;
+    std::string archive = folder + archiveName;
+    if (!FileExists(archive) && !make(archive)) {
+        fprintf(stderr, "cannot write %s\n", archive.c_str());
+        return 1;
+    }
+    return BenchExtractToFiles(plugin, archive, folder + "out" + Separator, bufferSize) ? 0 : 1;
 }

@@ -36,3 +36,9 @@ private:
 // size, time and rate. False, with a word on stderr for a failed entry, on any failure.
 bool BenchExtractToFiles(const char* plugin, const std::string& archive, const std::string& out,
                          uint32_t bufferSize);
+
+// The whole of a benchmark "<program> <folder> [buffer size]": make writes the archive
+// <folder>/<archiveName> unless it is there, then BenchExtractToFiles into <folder>/out
+// with the buffer size given (16384 when none). The exit code of the program.
+int ExtractBenchMain(int argc, char** argv, const char* program, const char* plugin,
+                     const char* archiveName, bool (*make)(const std::string& path));

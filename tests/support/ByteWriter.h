@@ -49,3 +49,18 @@ struct ByteWriter {
     }
     void Patch32(size_t at, uint32_t v) { Put32(&Bytes, at, v); }
 };
+
+// Builds a bit stream, most significant bit first; the last byte is padded with zeros.
+struct BitWriter {
+    std::vector<uint8_t> Bytes;
+    uint64_t Count = 0;  // bits written
+
+    BitWriter& Put(uint32_t value, int bits) {
+        for (int k = bits - 1; k >= 0; --k) {
+            if (Count % 8 == 0) Bytes.push_back(0);
+            if ((value >> k) & 1) Bytes.back() |= static_cast<uint8_t>(0x80 >> (Count % 8));
+            ++Count;
+        }
+        return *this;
+    }
+};

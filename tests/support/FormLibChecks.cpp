@@ -2,6 +2,14 @@
 #include "Check.h"
 #include "FormLibSession.h"
 
+void FormLibSession::CheckHeaderFails(const std::string& path, const char* message) {
+    REQUIRE(Ops.OpenArchiveFile(path.c_str()));
+    uint32_t count = 99;
+    CHECK(!Ops.ReadHeader(&count));
+    CHECK_EQ(count, 0u);
+    CHECK_TEXT(Ops.GetMessageText(), message);
+}
+
 std::vector<uint32_t> FormLibSession::CheckExtracts(const FileEntry& entry,
                                                     const std::vector<uint8_t>& expected) {
     std::vector<uint8_t> data(entry.UnpackedSize + Guard, 0xEE);

@@ -25,9 +25,11 @@ struct FormLibSession : FormLibClient {
     // Into a message pipe: data gets the bytes, the result the size of each write.
     std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok);
 
-    // These two report through the test harness; they are defined apart, in
+    // The checks below report through the test harness; they are defined apart, in
     // FormLibChecks.cpp, so that a benchmark with its own main can use the rest.
 
+    // The archive at path opens, then ReadHeader fails with message and a count of 0.
+    void CheckHeaderFails(const std::string& path, const char* message);
     // Both modes succeed and deliver exactly expected; returns the sizes of the writes.
     std::vector<uint32_t> CheckExtracts(const FileEntry& entry,
                                         const std::vector<uint8_t>& expected);
