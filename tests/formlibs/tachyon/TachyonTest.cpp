@@ -6,7 +6,7 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -15,58 +15,18 @@ const char* const OutOfOrder = "Неочередной вызов функции
 const char* const BadFile = "Некорректный файл.";
 const char* const DataReadFailed = "Ошибка чтения данных.";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("tachyon");
-    return folder;
-}
+const char* const Plugin = "TEZF_PFF_Tachyon";
+
+Scratch scratch("tachyon");
 
 std::string WriteArchive(const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + "fixture.pff";
-    WriteBytes(path, bytes);
-    return path;
-}
-
-struct Tachyon : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Tachyon() {
-        Ready = Bind(PluginPath("TEZF_PFF_Tachyon"));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::vector<uint8_t>& bytes, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(WriteArchive(bytes).c_str()) || !Ops.ReadHeader(&count)) {
-            return false;
-        }
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-    void CheckExtracts(const FileEntry& entry, const std::vector<uint8_t>& expected) {
-        std::vector<uint8_t> data(entry.UnpackedSize, 0xEE);
-        CHECK(Ops.ExtractEntry(&entry, nullptr, data.data()));
-        CHECK_EQ(data, expected);
-        ChunkPipe pipe;
-        REQUIRE(pipe.Ready());
-        CHECK(Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr));
-        data.clear();
-        pipe.TakeChunks(&data);
-        CHECK_EQ(data, expected);
-    }
-};
-
-std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
-    ByteWriter out;
-    out.Bytes = bytes;
-    out.Patch32(at, value);
-    return out.Bytes;
+    return scratch.Write("fixture.pff", bytes);
 }
 
 }  // namespace
 
 TEST(InfoAndAbout) {
-    Tachyon pff;
+    FormLibSession pff(Plugin);
     REQUIRE(pff.Ready);
     CHECK_EQ(pff.Info.Version, 1u);
     CHECK_EQ(pff.Info.HasHeader, 1);
@@ -79,7 +39,7 @@ TEST(InfoAndAbout) {
 
 TEST(OutOfOrderCalls) {
     FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath("TEZF_PFF_Tachyon")));
+    REQUIRE(lib.Bind(PluginPath(Plugin)));
     FormInfo info;
     lib.Ops.GetInfo(&info);
     uint32_t count = 1;
@@ -107,15 +67,11 @@ TEST(HeaderFailuresCloseTheArchive) {
         {"table at the end of the file", Patched(good.Bytes, 16, size), BadFile},
         {"table beyond the file", Patched(good.Bytes, 16, 0xFFFFFFFF), BadFile},
     };
-    Tachyon pff;
+    FormLibSession pff(Plugin);
     REQUIRE(pff.Ready);
     for (const Case& c : cases) {
         printf("    case: %s\n", c.What);
-        REQUIRE(pff.Ops.OpenArchiveFile(WriteArchive(c.Bytes).c_str()));
-        uint32_t count = 99;
-        CHECK(!pff.Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(pff.Ops.GetMessageText(), c.Message);
+        pff.CheckHeaderFails(WriteArchive(c.Bytes), c.Message);
         CHECK(!pff.Ops.CloseArchiveFile());
     }
 }
@@ -133,13 +89,13 @@ TEST(RecordsOfBothSizesAreListedWhole) {
         {"SHIP01.TXT", "TXT"},   {"EMPTY.DAT", "DAT"}, {"0123456789AB.PCX", "PCX"},
         {"snd/boom.wav", "wav"}, {"a.b\\readme", ""},  {".cfg", ""},
     };
-    Tachyon pff;
+    FormLibSession pff(Plugin);
     REQUIRE(pff.Ready);
     for (uint32_t recordSize : {36u, 32u}) {
         printf("    records of %u bytes\n", recordSize);
         PffArchive archive = WritePff(items, recordSize);
         std::vector<FileEntry> entries;
-        REQUIRE(pff.Open(archive.Bytes, &entries));
+        REQUIRE(pff.Open(WriteArchive(archive.Bytes), &entries));
         REQUIRE(entries.size() == items.size());
         uint32_t offset = PffHeaderSize;
         for (uint32_t i = 0; i < entries.size(); ++i) {
@@ -162,7 +118,7 @@ TEST(TableThatDoesNotFitFailsAndLeavesTheArchiveOpen) {
     PffArchive archive = WritePff({{"A.TXT", Bytes("abc")}, {"B.TXT", Bytes("de")}});
     // One record too many; and 0x71C71C72 x 36, which wraps to 8 in 32 bits.
     for (uint32_t count : {3u, 0x71C71C72u, 0xFFFFFFFFu}) {
-        Tachyon pff;
+        FormLibSession pff(Plugin);
         REQUIRE(pff.Ready);
         REQUIRE(pff.Ops.OpenArchiveFile(WriteArchive(Patched(archive.Bytes, 8, count)).c_str()));
         uint32_t header = 0;
@@ -184,10 +140,10 @@ TEST(EntryBeyondTheFileFailsWithoutOutput) {
     PffArchive archive = WritePff({{"A.TXT", Bytes("abc")}});
     uint32_t record = archive.TableOffset;
     std::vector<uint8_t> pastEnd = Patched(archive.Bytes, record + 8, 0xFFFFFFF0u);
-    Tachyon pff;
+    FormLibSession pff(Plugin);
     REQUIRE(pff.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(pff.Open(pastEnd, &entries));
+    REQUIRE(pff.Open(WriteArchive(pastEnd), &entries));
     std::vector<uint8_t> memory(16);
     CHECK(!pff.Ops.ExtractEntry(&entries[0], nullptr, memory.data()));
     CHECK_TEXT(pff.Ops.GetMessageText(), DataReadFailed);

@@ -4,13 +4,13 @@
 
 #include "ZipWriter.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
+const char* const Plugin = "TEZF_ZIP_Archive";
 const char* const OutOfOrder = "Неочередной вызов функции!";
 const char* const HeaderReadFailed = "Ошибка чтения заголовка.";
 const char* const BadHeader = "Неверный заголовок файла.";
@@ -19,76 +19,13 @@ const char* const DataReadFailed = "Ошибка чтения данных.";
 const char* const MemoryError = "Ошибка памяти.";
 const char* const NoUnpacking = "Разархивация не поддерживается.";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("zip");
-    return folder;
-}
+Scratch scratch("zip");
 
-std::string WriteArchive(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + name;
-    WriteBytes(path, bytes);
-    return path;
-}
+struct Zip : FormLibSession {
+    Zip() : FormLibSession(Plugin) {}
 
-// A bound plug-in that has given its information, as the host keeps it.
-struct Zip : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Zip() {
-        Ready = Bind(PluginPath("TEZF_ZIP_Archive"));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
     bool OpenBytes(const std::vector<uint8_t>& bytes, std::vector<FileEntry>* entries) {
-        return Open(WriteArchive("fixture.zip", bytes), entries);
-    }
-    // The header's failure: false, a zero count, the message, the file closed.
-    void CheckHeaderFails(const std::vector<uint8_t>& bytes, const char* message) {
-        std::string path = WriteArchive("header.zip", bytes);
-        REQUIRE(Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 99;
-        CHECK(!Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(Ops.GetMessageText(), message);
-        CHECK(!Ops.CloseArchiveFile());
-    }
-    bool ToMemory(const FileEntry& entry, std::vector<uint8_t>* data) {
-        data->assign(entry.UnpackedSize, 0xEE);
-        return Ops.ExtractEntry(&entry, nullptr, data->data());
-    }
-    // Extracts to a message pipe; returns the sizes of the writes.
-    std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok) {
-        ChunkPipe pipe;
-        data->clear();
-        *ok = pipe.Ready() && Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr);
-        return pipe.TakeChunks(data);
-    }
-    // Both modes deliver exactly the expected bytes.
-    void CheckExtracts(const FileEntry& entry, const std::vector<uint8_t>& expected) {
-        std::vector<uint8_t> data;
-        CHECK(ToMemory(entry, &data));
-        CHECK_EQ(data, expected);
-        bool ok = false;
-        ToChunks(entry, &data, &ok);
-        CHECK(ok);
-        CHECK_EQ(data, expected);
-    }
-    // Both modes fail with the message and write nothing.
-    void CheckRefuses(const FileEntry& entry, const char* message) {
-        std::vector<uint8_t> data;
-        CHECK(!ToMemory(entry, &data));
-        CHECK_TEXT(Ops.GetMessageText(), message);
-        bool ok = true;
-        CHECK(ToChunks(entry, &data, &ok).empty());
-        CHECK(!ok);
-        CHECK_TEXT(Ops.GetMessageText(), message);
+        return Open(scratch.Write("fixture.zip", bytes), entries);
     }
 };
 
@@ -139,7 +76,7 @@ TEST(InfoAboutAndOptions) {
 
 TEST(OutOfOrderCalls) {
     FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath("TEZF_ZIP_Archive")));
+    REQUIRE(lib.Bind(PluginPath(Plugin)));
     FormInfo info;
     lib.Ops.GetInfo(&info);
     uint32_t count = 3;
@@ -188,7 +125,8 @@ TEST(HeaderFailuresCloseTheArchive) {
     REQUIRE(zip.Ready);
     for (const Case& c : cases) {
         printf("    case: %s\n", c.What);
-        zip.CheckHeaderFails(c.Bytes, c.Message);
+        zip.CheckHeaderFails(scratch.Write("header.zip", c.Bytes), c.Message);
+        CHECK(!zip.Ops.CloseArchiveFile());
     }
 }
 
@@ -242,7 +180,7 @@ TEST(FoldersAndEmptyFilesAreNotListed) {
     ZipArchive archive = WriteZip(items);
     Zip zip;
     REQUIRE(zip.Ready);
-    std::string path = WriteArchive("folders.zip", archive.Bytes);
+    std::string path = scratch.Write("folders.zip", archive.Bytes);
     REQUIRE(zip.Ops.OpenArchiveFile(path.c_str()));
     uint32_t count = 0;
     REQUIRE(zip.Ops.ReadHeader(&count));
@@ -289,11 +227,9 @@ TEST(EmptyCountStillReadsTheDirectory) {
     const uint32_t sizes[] = {10, 0xFFFFFF00u};
     for (int i = 0; i < 2; ++i) {
         ZipArchive archive = WriteZip({});
-        ByteWriter patch;
-        patch.Bytes = archive.Bytes;
-        patch.Patch32(archive.EndRecord + 12, sizes[i]);
-        patch.Patch32(archive.EndRecord + 16, offsets[i]);
-        CHECK(!zip.OpenBytes(patch.Bytes, &entries));
+        Put32(&archive.Bytes, archive.EndRecord + 12, sizes[i]);
+        Put32(&archive.Bytes, archive.EndRecord + 16, offsets[i]);
+        CHECK(!zip.OpenBytes(archive.Bytes, &entries));
         CHECK_TEXT(zip.Ops.GetMessageText(), DataReadFailed);
         CHECK(zip.Ops.CloseArchiveFile());  // a failed directory leaves the file open
     }
@@ -357,16 +293,14 @@ TEST(UnreadableLocalHeaderFailsOnlyItsEntry) {
                                   Stored("lost.txt", Bytes("lost")),
                                   Stored("long.txt", Bytes("long extra"))};
     ZipArchive archive = WriteZip(items);
-    ByteWriter patch;
-    patch.Bytes = archive.Bytes;
     // lost.txt: local header beyond the file; long.txt: local extra past the end.
-    patch.Patch32(archive.DirectoryOffset + 46 + 8 + 42, 0x7FFFFFF0u);
-    patch.Bytes[archive.LocalOffsets[2] + 28] = 0xFF;
-    patch.Bytes[archive.LocalOffsets[2] + 29] = 0xFF;
+    Put32(&archive.Bytes, archive.DirectoryOffset + 46 + 8 + 42, 0x7FFFFFF0u);
+    archive.Bytes[archive.LocalOffsets[2] + 28] = 0xFF;
+    archive.Bytes[archive.LocalOffsets[2] + 29] = 0xFF;
     Zip zip;
     REQUIRE(zip.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(zip.OpenBytes(patch.Bytes, &entries));
+    REQUIRE(zip.OpenBytes(archive.Bytes, &entries));
     REQUIRE(entries.size() == 3);
     zip.CheckExtracts(entries[0], items[0].Data);
     zip.CheckRefuses(entries[1], DataReadFailed);
