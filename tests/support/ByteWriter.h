@@ -6,12 +6,13 @@
 
 #include <vector>
 
-// Sets the 32-bit field at `at` of an archive image, little- or big-endian.
+// Sets the 32-bit field at `at` of an archive image, little- or big-endian. A field
+// outside the image is a mistake in the test: at() stops it there.
 inline void Put32(std::vector<uint8_t>* bytes, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) bytes->at(at + i) = static_cast<uint8_t>(v >> (8 * i));
 }
 inline void Put32Be(std::vector<uint8_t>* bytes, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i) bytes->at(at + i) = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 // A copy of the image with the little-endian 32-bit field at `at` set to v.
 inline std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint32_t v) {
