@@ -28,8 +28,19 @@ struct FormLibSession : FormLibClient {
     // The checks below report through the test harness; they are defined apart, in
     // FormLibChecks.cpp, so that a benchmark with its own main can use the rest.
 
+    // With no archive open, ReadHeader and ReadDirectory are refused as out of order.
+    void CheckOutOfOrderWithoutArchive();
     // The archive at path opens, then ReadHeader fails with message and a count of 0.
     void CheckHeaderFails(const std::string& path, const char* message);
+    // As CheckHeaderFails, and the failure closed the archive: the host's own close
+    // finds nothing to close, and on Windows another process may write the file again.
+    void CheckHeaderCloses(const std::string& path, const char* message);
+    // The archive at path opens and its header reads, then ReadDirectory into as many
+    // entries as the header counts fails with message.
+    void CheckDirectoryFails(const std::string& path, const char* message);
+    // After a failed directory the archive is still open: extraction is refused as out
+    // of order, and close succeeds.
+    void CheckOpenWithoutDirectory();
     // Both modes succeed and deliver exactly expected; returns the sizes of the writes.
     std::vector<uint32_t> CheckExtracts(const FileEntry& entry,
                                         const std::vector<uint8_t>& expected);
