@@ -6,15 +6,13 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-const char* const PluginName = "TEZF_RES_AllodsI,II";
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const BadFile = "Некорректный файл.";
-const char* const DataReadFailed = "Ошибка чтения данных.";
+const char* const Plugin = "TEZF_RES_AllodsI,II";
 
 Scratch scratch("allods");
 
@@ -25,7 +23,7 @@ std::string WriteArchive(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 TEST(InfoAndAbout) {
-    FormLibSession res(PluginName);
+    FormLibSession res(Plugin);
     REQUIRE(res.Ready);
     CHECK_EQ(res.Info.Version, 1u);
     CHECK_EQ(res.Info.HasHeader, 1);
@@ -38,16 +36,9 @@ TEST(InfoAndAbout) {
 }
 
 TEST(OutOfOrderCalls) {
-    FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath(PluginName)));
-    FormInfo info;
-    lib.Ops.GetInfo(&info);
-    uint32_t count = 1;
-    FileEntry entry = {};
-    CHECK(!lib.Ops.ReadHeader(&count));
-    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
-    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
-    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
+    FormLibSession lib(Plugin);
+    REQUIRE(lib.Ready);
+    lib.CheckOutOfOrderWithoutArchive();
 }
 
 TEST(HeaderFailuresCloseTheArchive) {
@@ -59,12 +50,12 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"23 bytes", short23, "Ошибка чтения заголовка."},
-        {"wrong magic", Patched(good.Bytes, 0, 0x31415927), "Неверный заголовок файла."},
+        {"23 bytes", short23, HeaderReadFailed},
+        {"wrong magic", Patched(good.Bytes, 0, 0x31415927), BadHeader},
         {"table at the end of the file", Patched(good.Bytes, 16, size), BadFile},
         {"table beyond the file", Patched(good.Bytes, 16, 0x80000000u), BadFile},
     };
-    FormLibSession res(PluginName);
+    FormLibSession res(Plugin);
     REQUIRE(res.Ready);
     for (const Case& c : cases) {
         printf("    case: %s\n", c.What);
@@ -92,7 +83,7 @@ TEST(OnlyFileRecordsAreListed) {
         {"unit01.bmp", "bmp", 1}, {"0123456789AB.wav", "wav", 3}, {"empty.txt", "txt", 4},
         {"unit01.bmp", "bmp", 5}, {"snd/a.b\\readme", "", 6},
     };
-    FormLibSession res(PluginName);
+    FormLibSession res(Plugin);
     REQUIRE(res.Ready);
     ResArchive archive = WriteRes(items);
     REQUIRE(res.Ops.OpenArchiveFile(WriteArchive(archive.Bytes).c_str()));
@@ -127,7 +118,7 @@ TEST(TableThatDoesNotFitFailsAndLeavesTheArchiveOpen) {
     ResArchive archive = WriteRes({{"a.txt", Bytes("abc")}, {"b.txt", Bytes("de")}});
     // One record too many; and 0x08000001 x 32, which wraps to 32 in 32 bits.
     for (uint32_t count : {3u, 0x08000001u, 0xFFFFFFFFu}) {
-        FormLibSession res(PluginName);
+        FormLibSession res(Plugin);
         REQUIRE(res.Ready);
         REQUIRE(res.Ops.OpenArchiveFile(WriteArchive(Patched(archive.Bytes, 20, count)).c_str()));
         uint32_t header = 0;
@@ -137,11 +128,7 @@ TEST(TableThatDoesNotFitFailsAndLeavesTheArchiveOpen) {
         uint32_t n = count;
         CHECK(!res.Ops.ReadDirectory(&n, entries.data()));
         CHECK_TEXT(res.Ops.GetMessageText(), DataReadFailed);
-        FileEntry entry = {};
-        std::vector<uint8_t> memory(1);
-        CHECK(!res.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-        CHECK_TEXT(res.Ops.GetMessageText(), OutOfOrder);
-        CHECK(res.Ops.CloseArchiveFile());
+        res.CheckOpenWithoutDirectory();
     }
 }
 
@@ -150,7 +137,7 @@ TEST(ExtractionInChunksAndBeyondTheFile) {
     ResArchive archive = WriteRes({{"big.bin", big}, {"cut.bin", Bytes("cut")}});
     // The second record's data offset points past the end of the file.
     std::vector<uint8_t> bytes = Patched(archive.Bytes, archive.TableOffset + 32 + 4, 0xFFFFFFFEu);
-    FormLibSession res(PluginName);
+    FormLibSession res(Plugin);
     REQUIRE(res.Ready);
     std::vector<FileEntry> entries;
     REQUIRE(res.Open(WriteArchive(bytes), &entries));

@@ -2,6 +2,7 @@
 #include "AllodsWriter.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
@@ -9,8 +10,6 @@
 namespace {
 
 const char* const Plugin = "TEZF_RES_AllodsIII";
-const char* const BadFile = "Некорректный файл.";
-const char* const MemoryError = "Ошибка памяти.";
 
 Scratch scratch("allods3");
 
@@ -33,15 +32,7 @@ TEST(InfoAndAbout) {
 TEST(FreshObjectRefusesOutOfOrderCalls) {
     FormLibClient lib;
     REQUIRE(lib.Bind(PluginPath(Plugin)));
-    uint32_t count = 0;
-    FileEntry entry = {};
-    std::vector<uint8_t> memory(16);
-    CHECK(!lib.Ops.OpenArchiveFile(scratch.Write("order.res", WriteAllods({})).c_str()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
-    CHECK(!lib.Ops.ReadHeader(&count));
-    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
-    CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CheckFreshObjectRefuses(lib, scratch.Write("order.res", WriteAllods({})));
 }
 
 TEST(DirectoryFieldsFromRecords) {
@@ -126,9 +117,8 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"short.res", std::vector<uint8_t>(good.begin(), good.begin() + 15),
-         "Ошибка чтения заголовка."},
-        {"magic.res", badMagic, "Неверный заголовок файла."},
+        {"short.res", std::vector<uint8_t>(good.begin(), good.begin() + 15), HeaderReadFailed},
+        {"magic.res", badMagic, BadHeader},
         // One byte more names than the file holds.
         {"names.res", Patched(good, 12, size - 16 - 22 + 1), BadFile},
         // Sums that wrap in 32 bits: 195225787 x 22 = 2^32 + 18, and an offset
@@ -140,12 +130,7 @@ TEST(HeaderFailuresCloseTheArchive) {
     FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     for (const Case& c : cases) {
-        std::string path = scratch.Write(c.File, c.Bytes);
-        lib.CheckHeaderFails(path, c.Message);
-        CHECK(!lib.Ops.CloseArchiveFile());
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        lib.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
     }
 
     // Table and names ending exactly at the end of the file are accepted.
@@ -171,8 +156,8 @@ TEST(NameOutsideTheNamesBlockFailsTheDirectory) {
         {"wrap.res", Patched(good, second + 18, 0xFFFFFFD4)},  // 44 + this wraps to 0
     };
     for (const Case& c : cases) {
-        FormLibSession lib(
-            Plugin);  // fresh, so DirectoryRead is not left over from another archive
+        // Fresh, so DirectoryRead is not left over from another archive.
+        FormLibSession lib(Plugin);
         REQUIRE(lib.Ready);
         std::string path = scratch.Write(c.File, c.Bytes);
         uint32_t count = 0;
@@ -184,7 +169,7 @@ TEST(NameOutsideTheNamesBlockFailsTheDirectory) {
         CHECK_EQ(count, 2u);
         std::vector<uint8_t> memory(1);
         CHECK(!lib.Ops.ExtractEntry(&entries[0], nullptr, memory.data()));
-        CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+        CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
         CHECK(lib.Ops.CloseArchiveFile());  // the archive stays open
     }
 }
@@ -199,6 +184,6 @@ TEST(EntryBeyondTheFileFails) {
                  &entries));
     std::vector<uint8_t> data;
     CHECK(!lib.ToMemory(entries[0], &data));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Ошибка чтения данных.");
+    CHECK_TEXT(lib.Ops.GetMessageText(), DataReadFailed);
     CHECK(lib.Ops.CloseArchiveFile());
 }

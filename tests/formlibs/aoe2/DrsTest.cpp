@@ -4,6 +4,7 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
@@ -11,7 +12,6 @@
 namespace {
 
 const char* const Plugin = "TEZF_DRS_AgeOfEmpiresII";
-const char* const DataReadFailed = "Ошибка чтения данных.";
 
 Scratch scratch("aoe2");
 
@@ -41,7 +41,7 @@ TEST(InfoAboutAndOrder) {
     uint32_t count = 0;
     FileEntry entry = {};
     CHECK(!drs.Ops.ReadDirectory(&count, &entry));
-    CHECK_TEXT(drs.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK_TEXT(drs.Ops.GetMessageText(), OutOfOrder);
     CHECK(drs.Ops.CloseArchiveFile());
 }
 
@@ -117,9 +117,8 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"short.drs", std::vector<uint8_t>(good.begin(), good.begin() + 63),
-         "Ошибка чтения заголовка."},
-        {"copyright.drs", changed(35, ','), "Неверный заголовок файла."},
+        {"short.drs", std::vector<uint8_t>(good.begin(), good.begin() + 63), HeaderReadFailed},
+        {"copyright.drs", changed(35, ','), BadHeader},
         {"version.drs", changed(43, '1'), "Неверное значение версии файла."},
         {"swbg.drs", swbg, "Неверное значение версии файла."},
         {"typepad.drs", changed(51, 'x'), "Неверное значение версии файла."},
@@ -131,12 +130,7 @@ TEST(HeaderFailuresCloseTheArchive) {
     FormLibSession drs(Plugin);
     REQUIRE(drs.Ready);
     for (const Case& c : cases) {
-        std::string path = scratch.Write(c.File, c.Bytes);
-        drs.CheckHeaderFails(path, c.Message);
-        CHECK(!drs.Ops.CloseArchiveFile());
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        drs.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
     }
     // The last 4 bytes of the type field are not examined.
     std::vector<FileEntry> entries;

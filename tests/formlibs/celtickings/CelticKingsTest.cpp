@@ -7,6 +7,7 @@
 #include "platform/System.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
@@ -14,10 +15,6 @@
 namespace {
 
 const char* const Plugin = "TEZF_PAK_CelticKings";
-const char* const DataReadFailed = "Ошибка чтения данных.";
-const char* const HeaderReadFailed = "Ошибка чтения заголовка.";
-const char* const WriteFailed = "Ошибка записи данных.";
-const char* const MemoryError = "Ошибка памяти.";
 
 Scratch scratch("celtickings");
 
@@ -122,11 +119,11 @@ TEST(InfoAboutAndOrder) {
     uint32_t count = 0;
     FileEntry entry = {};
     CHECK(!ck.Ops.ReadDirectory(&count, &entry));
-    CHECK_TEXT(ck.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK_TEXT(ck.Ops.GetMessageText(), OutOfOrder);
     CHECK(ck.Ops.CloseArchiveFile());
     // Close never reports a failure, not even with nothing open.
     CHECK(ck.Ops.CloseArchiveFile());
-    CHECK_TEXT(ck.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK_TEXT(ck.Ops.GetMessageText(), OutOfOrder);
 }
 
 TEST(PackDirectoryAndExtraction) {
@@ -239,7 +236,7 @@ TEST(HeaderFailuresCloseAndLeaveNoTempFile) {
     } cases[] = {
         {"tiny.pak", Bytes("HMM"), HeaderReadFailed},
         {"short.pak", std::vector<uint8_t>(pack.begin(), pack.begin() + 31), HeaderReadFailed},
-        {"badsig.pak", badSignature, "Неверный заголовок файла."},
+        {"badsig.pak", badSignature, BadHeader},
         {"nocount.pak", std::vector<uint8_t>(pack.begin(), pack.begin() + 34),
          "Неверный размер считанных данных."},
         {"lzss4.pak", Bytes("LZSS"), HeaderReadFailed},
@@ -250,7 +247,7 @@ TEST(HeaderFailuresCloseAndLeaveNoTempFile) {
         {"tablecut.pak", tableCut, DataReadFailed},
         {"beyond.pak", beyond, DataReadFailed},
         {"nochunks.pak", Join(WriteLzssChunks({}), {14, 0, 0, 0}), HeaderReadFailed},
-        {"notapack.pak", WriteLzssContainer(Pattern(1000, 1)), "Неверный заголовок файла."},
+        {"notapack.pak", WriteLzssContainer(Pattern(1000, 1)), BadHeader},
     };
     CelticKings ck;
     REQUIRE(ck.Ready);

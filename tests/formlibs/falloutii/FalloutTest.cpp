@@ -4,17 +4,13 @@
 #include "formlibs/frame/Bytes.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
 const char* const Plugin = "TEZF_DAT_FalloutII";
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const DataReadFailed = "Ошибка чтения данных.";
-const char* const BadFile = "Некорректный файл.";
-const char* const MemoryError = "Ошибка памяти.";
-const char* const NoUnpacking = "Разархивация не поддерживается.";
 
 Scratch scratch("falloutii");
 
@@ -216,13 +212,7 @@ TEST(RecordsOutsideTheTreeOrWithLongNames) {
     Put32(&bytes, RecordAt(bytes, 3), 250);  // the last name runs past the tree
     cases.push_back({"namepast.dat", bytes});
     for (const Case& c : cases) {
-        std::string path = scratch.Write(c.File, c.Bytes);
-        REQUIRE(dat.Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 0;
-        REQUIRE(dat.Ops.ReadHeader(&count));
-        std::vector<FileEntry> slots(count);
-        CHECK(!dat.Ops.ReadDirectory(&count, slots.data()));
-        CHECK_TEXT(dat.Ops.GetMessageText(), MemoryError);
+        dat.CheckDirectoryFails(scratch.Write(c.File, c.Bytes), MemoryError);
         CHECK(dat.Ops.CloseArchiveFile());
     }
 }

@@ -3,6 +3,7 @@
 #include "BigWriter.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
@@ -10,10 +11,6 @@
 namespace {
 
 const char* const Plugin = "TEZF_BIG_CCGenerals";
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const DataReadFailed = "Ошибка чтения данных.";
-const char* const HeaderReadFailed = "Ошибка чтения заголовка.";
-const char* const BadHeader = "Неверный заголовок файла.";
 
 Scratch scratch("generals");
 
@@ -148,13 +145,8 @@ TEST(HeaderFailuresCloseTheArchive) {
     FormLibSession big(Plugin);
     REQUIRE(big.Ready);
     for (const Case& c : cases) {
-        std::string path = scratch.Write(c.File, c.Bytes);
-        big.CheckHeaderFails(path, c.Message);
-        CHECK(!big.Ops.CloseArchiveFile());
-        CHECK_TEXT(big.Ops.GetMessageText(), "Ошибка!");
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        big.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
+        CHECK_TEXT(big.Ops.GetMessageText(), "Ошибка!");  // the close found nothing
     }
     // The largest count that fits is accepted by the header.
     std::vector<uint8_t> most = WriteBig({});

@@ -5,6 +5,7 @@
 #include "GzpWriter.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
@@ -12,10 +13,6 @@
 namespace {
 
 const char* const Plugin = "TEZF_GZP_Giants";
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const DataReadFailed = "Ошибка чтения данных.";
-const char* const BadFile = "Некорректный файл.";
-const char* const MemoryError = "Ошибка памяти.";
 
 Scratch scratch("giants");
 
@@ -194,8 +191,8 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"seven.gzp", Stream({1, 0xF1, 8, 0x66, 0, 0, 0}), "Ошибка чтения заголовка."},
-        {"badsig.gzp", badSignature, "Неверный заголовок файла."},
+        {"seven.gzp", Stream({1, 0xF1, 8, 0x66, 0, 0, 0}), HeaderReadFailed},
+        {"badsig.gzp", badSignature, BadHeader},
         {"dpast.gzp", dPast, BadFile},
         {"dwraps.gzp", dWraps, BadFile},
         {"toomany.gzp", tooMany, BadFile},
@@ -204,12 +201,7 @@ TEST(HeaderFailuresCloseTheArchive) {
     Gzp gzp;
     REQUIRE(gzp.Ready);
     for (const Case& c : cases) {
-        std::string path = scratch.Write(c.File, c.Bytes);
-        gzp.CheckHeaderFails(path, c.Message);
-        CHECK(!gzp.Ops.CloseArchiveFile());
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        gzp.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
     }
     // D + 8 = F: an empty directory.
     ByteWriter empty;
@@ -230,13 +222,7 @@ TEST(RecordsPastTheDirectory) {
     Gzp gzp;
     REQUIRE(gzp.Ready);
     for (const std::vector<uint8_t>& bytes : {oneMore, namePast}) {
-        std::string path = scratch.Write("past.gzp", bytes);
-        REQUIRE(gzp.Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 0;
-        REQUIRE(gzp.Ops.ReadHeader(&count));
-        std::vector<FileEntry> entries(count);
-        CHECK(!gzp.Ops.ReadDirectory(&count, entries.data()));
-        CHECK_TEXT(gzp.Ops.GetMessageText(), MemoryError);
+        gzp.CheckDirectoryFails(scratch.Write("past.gzp", bytes), MemoryError);
         CHECK(gzp.Ops.CloseArchiveFile());  // the archive stays open
     }
 }

@@ -4,14 +4,12 @@
 #include "platform/File.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
-
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const DataReadFailed = "Ошибка чтения данных.";
 
 const char* const Plugin = "TEZF_GSC_Cossacks";
 
@@ -171,22 +169,16 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"zero.gsc", {}, "Ошибка чтения заголовка."},
-        {"short.gsc", Bytes("GSC"), "Ошибка чтения заголовка."},
+        {"zero.gsc", {}, HeaderReadFailed},
+        {"short.gsc", Bytes("GSC"), HeaderReadFailed},
         {"badsig.gsc", badSignature, "Неверный заголовок."},
         {"twelve.gsc", Bytes("GSCfmt\1\2\3\4\5\6"), DataReadFailed},
     };
     FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
     for (const Case& c : cases) {
-        std::string path = scratch.Write(c.File, c.Bytes);
-        gsc.CheckHeaderFails(path, c.Message);
-        // Already closed: the host's own close finds nothing to close.
-        CHECK(!gsc.Ops.CloseArchiveFile());
-        CHECK_TEXT(gsc.Ops.GetMessageText(), "Ошибка!");
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        gsc.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
+        CHECK_TEXT(gsc.Ops.GetMessageText(), "Ошибка!");  // the close found nothing
     }
 }
 

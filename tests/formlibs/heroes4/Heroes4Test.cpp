@@ -7,6 +7,7 @@
 #include "formlibs/frame/Bytes.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
@@ -14,7 +15,6 @@
 namespace {
 
 const char* const Plugin = "TEZF_H4R_HeroesIV";
-const char* const DataReadFailed = "Ошибка чтения данных.";
 const char* const InflateFailed = "Ошибка распаковки.";
 
 Scratch scratch("heroes4");
@@ -95,12 +95,12 @@ TEST(FreshObjectRefusesOutOfOrderCalls) {
     FileEntry entry = {};
     std::vector<uint8_t> memory(16);
     CHECK(!lib.Ops.OpenArchiveFile(scratch.Write("order.h4r", WriteH4r({}).Bytes).c_str()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
     CHECK(!lib.Ops.ReadHeader(&count));
     CHECK(!lib.Ops.ReadDirectory(&count, &entry));
     entry.Compressed = 1;
     CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
 }
 
 TEST(DirectoryFieldsFromRecords) {
@@ -224,21 +224,16 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"short.h4r", Bytes("H4R\5\0\0\0"), "Ошибка чтения заголовка."},
-        {"magic.h4r", badMagic, "Неверный заголовок файла."},
-        {"dir3.h4r", Patched(good, 4, size - 3), "Некорректный файл."},
-        {"dirend.h4r", Patched(good, 4, size), "Некорректный файл."},
-        {"dirwrap.h4r", Patched(good, 4, 0xFFFFFFFE), "Некорректный файл."},  // + 4 wraps to 2
+        {"short.h4r", Bytes("H4R\5\0\0\0"), HeaderReadFailed},
+        {"magic.h4r", badMagic, BadHeader},
+        {"dir3.h4r", Patched(good, 4, size - 3), BadFile},
+        {"dirend.h4r", Patched(good, 4, size), BadFile},
+        {"dirwrap.h4r", Patched(good, 4, 0xFFFFFFFE), BadFile},  // + 4 wraps to 2
     };
     FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     for (const Case& c : cases) {
-        std::string path = scratch.Write(c.File, c.Bytes);
-        lib.CheckHeaderFails(path, c.Message);
-        CHECK(!lib.Ops.CloseArchiveFile());
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        lib.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
     }
 
     // The count in the last four bytes of the file is read.
@@ -271,17 +266,8 @@ TEST(BrokenDirectoryFailsAndLeavesTheArchiveOpen) {
     for (const Case& c : cases) {
         FormLibSession lib(Plugin);
         REQUIRE(lib.Ready);
-        uint32_t count = 0;
-        REQUIRE(lib.Ops.OpenArchiveFile(scratch.Write(c.File, c.Bytes).c_str()));
-        REQUIRE(lib.Ops.ReadHeader(&count));
-        std::vector<FileEntry> entries(count);
-        CHECK(!lib.Ops.ReadDirectory(&count, entries.data()));
-        CHECK_TEXT(lib.Ops.GetMessageText(), DataReadFailed);
-        FileEntry entry = {};
-        std::vector<uint8_t> memory(1);
-        CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-        CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
-        CHECK(lib.Ops.CloseArchiveFile());
+        lib.CheckDirectoryFails(scratch.Write(c.File, c.Bytes), DataReadFailed);
+        lib.CheckOpenWithoutDirectory();
     }
 
     // The last skipped record's final four bytes are skipped, not read.

@@ -4,6 +4,7 @@
 #include "platform/File.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
@@ -11,7 +12,6 @@
 namespace {
 
 const char* const Plugin = "TEZF_BIG_Homeworld";
-const char* const DataReadFailed = "Ошибка чтения данных.";
 
 Scratch scratch("homeworld");
 
@@ -57,10 +57,10 @@ TEST(InfoAboutAndOrder) {
     uint32_t count = 0;
     FileEntry entry = {};
     CHECK(!hw.Ops.ReadDirectory(&count, &entry));
-    CHECK_TEXT(hw.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK_TEXT(hw.Ops.GetMessageText(), OutOfOrder);
     std::vector<uint8_t> memory(4);
     CHECK(!hw.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-    CHECK_TEXT(hw.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK_TEXT(hw.Ops.GetMessageText(), OutOfOrder);
     CHECK(hw.Ops.CloseArchiveFile());
 }
 
@@ -140,19 +140,14 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"short.big", Bytes("RBF1.2"), "Ошибка чтения заголовка."},
-        {"badsig.big", badSignature, "Неверный заголовок файла."},
+        {"short.big", Bytes("RBF1.2"), HeaderReadFailed},
+        {"badsig.big", badSignature, BadHeader},
         {"nocount.big", Bytes("RBF1.23\1\0\0"), "Ошибка чтения данных"},
     };
     FormLibSession hw(Plugin);
     REQUIRE(hw.Ready);
     for (const Case& c : cases) {
-        std::string path = scratch.Write(c.File, c.Bytes);
-        hw.CheckHeaderFails(path, c.Message);
-        CHECK(!hw.Ops.CloseArchiveFile());
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        hw.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/File.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
@@ -10,9 +11,6 @@
 namespace {
 
 const char* const Plugin = "TEZF_DAT_MoorhuhnIII";
-const char* const HeaderReadFailed = "Ошибка чтения заголовка.";
-const char* const BadHeader = "Неверный заголовок файла.";
-const char* const DataReadFailed = "Ошибка чтения данных.";
 
 Scratch scratch("moorhuhn3");
 
@@ -45,15 +43,7 @@ TEST(InfoAndAbout) {
 TEST(FreshObjectRefusesOutOfOrderCalls) {
     FormLibClient lib;
     REQUIRE(lib.Bind(PluginPath(Plugin)));
-    uint32_t count = 0;
-    FileEntry entry = {};
-    std::vector<uint8_t> memory(16);
-    CHECK(!lib.Ops.OpenArchiveFile(scratch.Write("order.dat", WriteMoorhuhn({})).c_str()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
-    CHECK(!lib.Ops.ReadHeader(&count));
-    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
-    CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CheckFreshObjectRefuses(lib, scratch.Write("order.dat", WriteMoorhuhn({})));
 }
 
 TEST(DirectoryFieldsFromRecords) {

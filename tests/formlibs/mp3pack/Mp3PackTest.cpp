@@ -4,6 +4,7 @@
 #include "Mp3PackWriter.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
@@ -11,7 +12,6 @@
 namespace {
 
 const char* const Plugin = "TEZF_PAK_MP3Pack";
-const char* const DataReadFailed = "Ошибка чтения данных.";
 
 Scratch scratch("mp3pack");
 
@@ -36,15 +36,7 @@ TEST(InfoAndAbout) {
 TEST(FreshObjectRefusesOutOfOrderCalls) {
     FormLibClient lib;
     REQUIRE(lib.Bind(PluginPath(Plugin)));
-    uint32_t count = 0;
-    FileEntry entry = {};
-    std::vector<uint8_t> memory(16);
-    CHECK(!lib.Ops.OpenArchiveFile(scratch.Write("order.pak", WriteMp3Pack({})).c_str()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
-    CHECK(!lib.Ops.ReadHeader(&count));
-    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
-    CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CheckFreshObjectRefuses(lib, scratch.Write("order.pak", WriteMp3Pack({})));
 }
 
 TEST(EntriesAreFoundByWalkingThePack) {
@@ -172,20 +164,15 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"short.pak", Bytes("MP3PAC"), "Ошибка чтения заголовка."},
-        {"nonul.pak", noNul, "Неверный заголовок файла."},
+        {"short.pak", Bytes("MP3PAC"), HeaderReadFailed},
+        {"nonul.pak", noNul, BadHeader},
         {"nocount.pak", std::vector<uint8_t>(good.begin(), good.begin() + 11),
          "Ошибка чтения данных"},
     };
     FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     for (const Case& c : cases) {
-        std::string path = scratch.Write(c.File, c.Bytes);
-        lib.CheckHeaderFails(path, c.Message);
-        CHECK(!lib.Ops.CloseArchiveFile());
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        lib.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
     }
 }
 
@@ -209,17 +196,8 @@ TEST(BrokenWalkFailsAndLeavesTheArchiveOpen) {
     for (const Case& c : cases) {
         FormLibSession lib(Plugin);
         REQUIRE(lib.Ready);
-        uint32_t count = 0;
-        REQUIRE(lib.Ops.OpenArchiveFile(scratch.Write(c.File, c.Bytes).c_str()));
-        REQUIRE(lib.Ops.ReadHeader(&count));
-        std::vector<FileEntry> entries(count);
-        CHECK(!lib.Ops.ReadDirectory(&count, entries.data()));
-        CHECK_TEXT(lib.Ops.GetMessageText(), DataReadFailed);
-        FileEntry entry = {};
-        std::vector<uint8_t> memory(1);
-        CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-        CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
-        CHECK(lib.Ops.CloseArchiveFile());
+        lib.CheckDirectoryFails(scratch.Write(c.File, c.Bytes), DataReadFailed);
+        lib.CheckOpenWithoutDirectory();
     }
 }
 

@@ -6,14 +6,11 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
-
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const BadFile = "Некорректный файл.";
-const char* const DataReadFailed = "Ошибка чтения данных.";
 
 const char* const Plugin = "TEZF_PFF_Tachyon";
 
@@ -38,16 +35,9 @@ TEST(InfoAndAbout) {
 }
 
 TEST(OutOfOrderCalls) {
-    FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath(Plugin)));
-    FormInfo info;
-    lib.Ops.GetInfo(&info);
-    uint32_t count = 1;
-    FileEntry entry = {};
-    CHECK(!lib.Ops.ReadHeader(&count));
-    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
-    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
-    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
+    FormLibSession lib(Plugin);
+    REQUIRE(lib.Ready);
+    lib.CheckOutOfOrderWithoutArchive();
 }
 
 TEST(HeaderFailuresCloseTheArchive) {
@@ -59,8 +49,8 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"19 bytes", nineteen, "Ошибка чтения заголовка."},
-        {"magic PFF4", Patched(good.Bytes, 4, 0x34464650), "Неверный заголовок файла."},
+        {"19 bytes", nineteen, HeaderReadFailed},
+        {"magic PFF4", Patched(good.Bytes, 4, 0x34464650), BadHeader},
         {"header size 24", Patched(good.Bytes, 0, 24), BadFile},
         {"record size 40", Patched(good.Bytes, 12, 40), BadFile},
         {"record size 0", Patched(good.Bytes, 12, 0), BadFile},
@@ -128,11 +118,7 @@ TEST(TableThatDoesNotFitFailsAndLeavesTheArchiveOpen) {
         uint32_t n = count;
         CHECK(!pff.Ops.ReadDirectory(&n, entries.data()));
         CHECK_TEXT(pff.Ops.GetMessageText(), DataReadFailed);
-        FileEntry entry = {};
-        std::vector<uint8_t> memory(1);
-        CHECK(!pff.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-        CHECK_TEXT(pff.Ops.GetMessageText(), OutOfOrder);
-        CHECK(pff.Ops.CloseArchiveFile());
+        pff.CheckOpenWithoutDirectory();
     }
 }
 

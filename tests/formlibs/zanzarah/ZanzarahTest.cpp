@@ -4,13 +4,11 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
-
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const DataReadFailed = "Ошибка чтения данных.";
 
 const char* const Plugin = "TEZF_PAK_Zanzarah";
 
@@ -38,16 +36,9 @@ TEST(InfoAndAbout) {
 }
 
 TEST(OutOfOrderCalls) {
-    FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath(Plugin)));
-    FormInfo info;
-    lib.Ops.GetInfo(&info);
-    uint32_t count = 1;
-    FileEntry entry = {};
-    CHECK(!lib.Ops.ReadHeader(&count));
-    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
-    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
-    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
+    FormLibSession lib(Plugin);
+    REQUIRE(lib.Ready);
+    lib.CheckOutOfOrderWithoutArchive();
 }
 
 TEST(AnyFileOfEightBytesHasAHeader) {
@@ -57,7 +48,7 @@ TEST(AnyFileOfEightBytesHasAHeader) {
     uint32_t count = 5;
     CHECK(!pak.Ops.ReadHeader(&count));
     CHECK_EQ(count, 0u);
-    CHECK_TEXT(pak.Ops.GetMessageText(), "Ошибка чтения заголовка.");
+    CHECK_TEXT(pak.Ops.GetMessageText(), HeaderReadFailed);
     CHECK(!pak.Ops.CloseArchiveFile());  // closed by the header's failure
 
     // Eight bytes with a count of 0: an empty list, no record read.
@@ -177,11 +168,7 @@ TEST(BrokenRecordsFailAndLeaveTheArchiveOpen) {
         std::vector<FileEntry> entries;
         CHECK(!pak.Open(WriteArchive(*bytes), &entries));
         CHECK_TEXT(pak.Ops.GetMessageText(), DataReadFailed);
-        FileEntry entry = {};
-        std::vector<uint8_t> memory(1);
-        CHECK(!pak.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-        CHECK_TEXT(pak.Ops.GetMessageText(), OutOfOrder);
-        CHECK(pak.Ops.CloseArchiveFile());
+        pak.CheckOpenWithoutDirectory();
     }
 }
 

@@ -5,19 +5,13 @@
 #include "ZipWriter.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
+#include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
 const char* const Plugin = "TEZF_ZIP_Archive";
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const HeaderReadFailed = "Ошибка чтения заголовка.";
-const char* const BadHeader = "Неверный заголовок файла.";
-const char* const BadFile = "Некорректный файл.";
-const char* const DataReadFailed = "Ошибка чтения данных.";
-const char* const MemoryError = "Ошибка памяти.";
-const char* const NoUnpacking = "Разархивация не поддерживается.";
 
 Scratch scratch("zip");
 
@@ -322,11 +316,7 @@ TEST(RecordPastTheDirectoryEnd) {
         std::vector<FileEntry> entries;
         CHECK(!zip.OpenBytes(*bytes, &entries));
         CHECK_TEXT(zip.Ops.GetMessageText(), MemoryError);
-        FileEntry entry = {};
-        std::vector<uint8_t> memory(1);
-        CHECK(!zip.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-        CHECK_TEXT(zip.Ops.GetMessageText(), OutOfOrder);
-        CHECK(zip.Ops.CloseArchiveFile());
+        zip.CheckOpenWithoutDirectory();
     }
 }
 
