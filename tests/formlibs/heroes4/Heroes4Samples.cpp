@@ -41,14 +41,6 @@ std::vector<uint8_t> Banner() {
     return bmp.Bytes;
 }
 
-H4rItem Item(const char* name, const std::vector<uint8_t>& data, H4rKind kind) {
-    H4rItem item;
-    item.Name = name;
-    item.Data = data;
-    item.Kind = kind;
-    return item;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,10 +50,10 @@ int main(int argc, char** argv) {
     }
     // Dots before the extension are folder separators in this format.
     std::vector<H4rItem> items = {
-        Item("readme.txt", Bytes("Demo archive for Tezarium.\r\n"), H4rKind::Stored),
-        Item("images.banners.shield.bmp", Banner(), H4rKind::Compressed),
-        Item("sounds.fanfare.wav", Fanfare(), H4rKind::Compressed),
-        Item("texts.русский.txt", Bytes("Привет из архива.\r\n"), H4rKind::Compressed),
+        H4rStored("readme.txt", Bytes("Demo archive for Tezarium.\r\n")),
+        H4rCompressed("images.banners.shield.bmp", Banner()),
+        H4rCompressed("sounds.fanfare.wav", Fanfare()),
+        H4rCompressed("texts.русский.txt", Bytes("Привет из архива.\r\n")),
     };
     return WriteBytes(std::string(argv[1]) + "/heroes4-demo.h4r", WriteH4r(items).Bytes) ? 0 : 1;
 }

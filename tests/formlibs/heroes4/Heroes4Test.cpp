@@ -19,23 +19,6 @@ const char* const InflateFailed = "Ошибка распаковки.";
 
 Scratch scratch("heroes4");
 
-H4rItem Compressed(const char* name, const std::vector<uint8_t>& data, uint8_t flags = 0) {
-    H4rItem item;
-    item.Name = name;
-    item.Data = data;
-    item.Kind = H4rKind::Compressed;
-    item.GzipFlags = flags;
-    return item;
-}
-
-H4rItem Stored(const char* name, const std::vector<uint8_t>& data, uint8_t method = 0) {
-    H4rItem item;
-    item.Name = name;
-    item.Data = data;
-    item.Method = method;
-    return item;
-}
-
 H4rItem Skipped(const char* name, uint32_t zeroField, const char* ignored = "") {
     H4rItem item;
     item.Name = name;
@@ -105,17 +88,17 @@ TEST(FreshObjectRefusesOutOfOrderCalls) {
 
 TEST(DirectoryFieldsFromRecords) {
     std::vector<uint8_t> text = Bytes("Welcome to the demo.\r\n");
-    H4rItem withIgnored = Stored("maps.a.b.c", Bytes("map"), 2);  // method 2: stored
+    H4rItem withIgnored = H4rStored("maps.a.b.c", Bytes("map"), 2);  // method 2: stored
     withIgnored.Ignored = "ignored tail bytes";
     std::vector<H4rItem> items = {
-        Stored("data.icons.town.bmp", Pattern(700, 1)),
-        Compressed("text.readme.txt", text),
+        H4rStored("data.icons.town.bmp", Pattern(700, 1)),
+        H4rCompressed("text.readme.txt", text),
         withIgnored,
-        Stored("abc.", Bytes("d")),
-        Stored("x", Bytes("x")),
-        Stored(".cfg", Bytes("c")),
-        Stored("dir/x.y", Bytes("s")),
-        Stored("a..b", Bytes("ab")),
+        H4rStored("abc.", Bytes("d")),
+        H4rStored("x", Bytes("x")),
+        H4rStored(".cfg", Bytes("c")),
+        H4rStored("dir/x.y", Bytes("s")),
+        H4rStored("a..b", Bytes("ab")),
     };
     H4rImage image = WriteH4r(items);
     FormLibSession lib(Plugin);
@@ -165,14 +148,14 @@ TEST(SkippedRecordsTakeNoSlot) {
         std::vector<const char*> Listed;
     } cases[] = {
         {"first.h4r",
-         {Skipped("s", 0, "tail"), Stored("a.t", Bytes("a")), Stored("b.t", Bytes("b"))},
+         {Skipped("s", 0, "tail"), H4rStored("a.t", Bytes("a")), H4rStored("b.t", Bytes("b"))},
          {"a.t", "b.t"}},
         {"middle.h4r",
-         {Stored("a.t", Bytes("a")), Skipped("s", 4), Skipped("s2", 8, "xy"),
-          Stored("b.t", Bytes("b"))},
+         {H4rStored("a.t", Bytes("a")), Skipped("s", 4), Skipped("s2", 8, "xy"),
+          H4rStored("b.t", Bytes("b"))},
          {"a.t", "b.t"}},
         {"last.h4r",
-         {Stored("a.t", Bytes("a")), Stored("b.t", Bytes("b")), Skipped("s", 8)},
+         {H4rStored("a.t", Bytes("a")), H4rStored("b.t", Bytes("b")), Skipped("s", 8)},
          {"a.t", "b.t"}},
         {"all.h4r", {Skipped("s", 0), Skipped("s", 4)}, {}},
         {"none.h4r", {}, {}},
@@ -196,11 +179,11 @@ TEST(LongNameAndIgnoredStringAreSteppedOver) {
     // A 300-byte name keeps its first 259 bytes, a 300-byte ignored string is not
     // held; both are stepped over whole, so the next record reads right.
     std::string longName = std::string(296, 'n') + ".bmp";
-    H4rItem first = Stored(longName.c_str(), Bytes("one"));
+    H4rItem first = H4rStored(longName.c_str(), Bytes("one"));
     first.Ignored = std::string(300, 'i');
     H4rItem skipped = Skipped("s", 0, "");
     skipped.Ignored = std::string(400, 'j');
-    std::vector<H4rItem> items = {first, skipped, Compressed("b.txt", Bytes("two"))};
+    std::vector<H4rItem> items = {first, skipped, H4rCompressed("b.txt", Bytes("two"))};
     FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
@@ -215,7 +198,7 @@ TEST(LongNameAndIgnoredStringAreSteppedOver) {
 }
 
 TEST(HeaderFailuresCloseTheArchive) {
-    std::vector<uint8_t> good = WriteH4r({Stored("a.t", Bytes("abc"))}).Bytes;
+    std::vector<uint8_t> good = WriteH4r({H4rStored("a.t", Bytes("abc"))}).Bytes;
     uint32_t size = static_cast<uint32_t>(good.size());
     std::vector<uint8_t> badMagic = good;
     badMagic[3] = 6;
@@ -246,7 +229,7 @@ TEST(HeaderFailuresCloseTheArchive) {
 }
 
 TEST(BrokenDirectoryFailsAndLeavesTheArchiveOpen) {
-    H4rItem stored = Stored("a.t", Bytes("abc"));
+    H4rItem stored = H4rStored("a.t", Bytes("abc"));
     stored.Ignored = "xyz";
     H4rImage image = WriteH4r({stored, Skipped("s", 0, "pq")});
     const std::vector<uint8_t>& good = image.Bytes;
@@ -296,7 +279,7 @@ TEST(DeflateVariantsInflate) {
     FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     for (const Case& c : cases) {
-        H4rItem item = Compressed("big.bin", data);
+        H4rItem item = H4rCompressed("big.bin", data);
         item.Level = c.Level;
         item.Strategy = c.Strategy;
         std::vector<FileEntry> entries;
@@ -321,7 +304,7 @@ TEST(GzipHeaderFieldsAreSkipped) {
     FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     for (uint8_t f : flags) {
-        H4rImage image = WriteH4r({Compressed("a.bin", data, f)});
+        H4rImage image = WriteH4r({H4rCompressed("a.bin", data, f)});
         std::vector<FileEntry> entries;
         REQUIRE(lib.Open(scratch.Write("fields.h4r", image.Bytes), &entries));
         REQUIRE(entries.size() == 1);
@@ -338,7 +321,7 @@ TEST(ShortDataLeavesTheRestClear) {
     // The record promises 100 bytes more than the data holds: the memory block keeps
     // what it held, the file gets zeros, never stale memory.
     std::vector<uint8_t> data = Bytes("short and sweet");
-    H4rImage image = WriteH4r({Compressed("a.txt", data)});
+    H4rImage image = WriteH4r({H4rCompressed("a.txt", data)});
     size_t size = data.size();
     FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
@@ -362,7 +345,7 @@ TEST(ShortDataLeavesTheRestClear) {
 
 TEST(BrokenCompressedEntriesFailCleanly) {
     std::vector<uint8_t> data = Bytes("some text to pack, some text to pack");
-    H4rImage image = WriteH4r({Compressed("a.txt", data)});
+    H4rImage image = WriteH4r({H4rCompressed("a.txt", data)});
     size_t record = image.Records[0];
     uint32_t start = Le32(image.Bytes.data() + record);
     std::vector<uint8_t> corrupt = image.Bytes;
@@ -409,7 +392,7 @@ TEST(BrokenCompressedEntriesFailCleanly) {
 TEST(StoredEntryLargerThanItsUnpackedSize) {
     // Memory mode would overrun the host's block of UnpackedSize bytes: refused.
     // A file takes the stored bytes as they are.
-    H4rImage image = WriteH4r({Stored("a.bin", Bytes("0123456789"))});
+    H4rImage image = WriteH4r({H4rStored("a.bin", Bytes("0123456789"))});
     FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;

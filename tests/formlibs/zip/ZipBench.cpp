@@ -50,9 +50,7 @@ bool MakeInputs(const Shape& shape, const std::string& archive, const std::strin
     uint32_t position = 0;
     bool ok = true;
     for (uint32_t i = 0; ok && i < shape.Count; ++i) {
-        ZipItem item;
-        item.Name = EntryName(i);
-        item.Data = Pattern(shape.Size(i), i);
+        ZipItem item = StoredItem(EntryName(i), Pattern(shape.Size(i), i));
         std::vector<uint8_t> local = ZipLocalHeader(item);
         std::vector<uint8_t> central = ZipCentralRecord(item, position);
         directory.insert(directory.end(), central.begin(), central.end());

@@ -23,13 +23,6 @@ struct Zip : FormLibSession {
     }
 };
 
-ZipItem Stored(const std::string& name, const std::vector<uint8_t>& data) {
-    ZipItem item;
-    item.Name = name;
-    item.Data = data;
-    return item;
-}
-
 std::vector<uint8_t> Lines() {
     std::string text;
     for (int i = 1; i <= 300; ++i) text += "line " + std::to_string(i) + "\n";
@@ -91,15 +84,15 @@ TEST(HeaderFailuresCloseTheArchive) {
     twentyOne.resize(21, 0);
     std::vector<uint8_t> noEnd = Bytes("PK\3\4");
     noEnd.resize(200, 'x');
-    ZipArchive reCounts = WriteZip({Stored("a.txt", Bytes("a"))});
+    ZipArchive reCounts = WriteZip({StoredItem("a.txt", Bytes("a"))});
     reCounts.Bytes[reCounts.EndRecord] = 'R';
     reCounts.Bytes[reCounts.EndRecord + 1] = 'E';
     reCounts.Bytes[reCounts.EndRecord + 10] = 2;  // total 2, this disk 1
     // A comment that its end record does not account for, ending without PK.
-    ZipArchive badLength = WriteZip({Stored("a.txt", Bytes("a"))}, "tail");
+    ZipArchive badLength = WriteZip({StoredItem("a.txt", Bytes("a"))}, "tail");
     badLength.Bytes[badLength.EndRecord + 20] = 3;
     // A ZIP64 locator that points at no ZIP64 end record.
-    ZipArchive badZip64 = WriteZip({Stored("a.txt", Bytes("a"))}, "", true);
+    ZipArchive badZip64 = WriteZip({StoredItem("a.txt", Bytes("a"))}, "", true);
     badZip64.Bytes[badZip64.EndRecord - 20 + 8] = 1;
 
     struct Case {
@@ -125,7 +118,8 @@ TEST(HeaderFailuresCloseTheArchive) {
 }
 
 TEST(EndRecordForms) {
-    std::vector<ZipItem> items = {Stored("a.txt", Bytes("alpha")), Stored("b.txt", Bytes("beta"))};
+    std::vector<ZipItem> items = {StoredItem("a.txt", Bytes("alpha")),
+                                  StoredItem("b.txt", Bytes("beta"))};
     ZipArchive loosePk = WriteZip(items);
     loosePk.Bytes[loosePk.EndRecord + 2] = 0;  // "PK\0\0": only P and K are examined
     loosePk.Bytes[loosePk.EndRecord + 3] = 0;
@@ -163,13 +157,13 @@ TEST(EndRecordForms) {
 
 TEST(FoldersAndEmptyFilesAreNotListed) {
     std::vector<ZipItem> items = {
-        Stored("first/", {}),
-        Stored("maps/base/level1.bsp", Bytes("bsp")),
-        Stored("maps/", {}),
-        Stored("empty.bin", {}),
-        Stored("maps.old/readme", Bytes("old")),
-        Stored("sound/boom.wav", Bytes("boom!")),
-        Stored("last/", {}),
+        StoredItem("first/", {}),
+        StoredItem("maps/base/level1.bsp", Bytes("bsp")),
+        StoredItem("maps/", {}),
+        StoredItem("empty.bin", {}),
+        StoredItem("maps.old/readme", Bytes("old")),
+        StoredItem("sound/boom.wav", Bytes("boom!")),
+        StoredItem("last/", {}),
     };
     ZipArchive archive = WriteZip(items);
     Zip zip;
@@ -233,7 +227,7 @@ TEST(CompressedEntriesAreListedButRefused) {
     std::vector<uint8_t> plain = Pattern(3000, 4);
     ZipItem deflated = DeflatedItem("data/deflated.bin", plain);
     // Method 8 with equal sizes is taken as stored, byte for byte.
-    ZipItem sameSizes = Stored("data/same.bin", Pattern(64, 5));
+    ZipItem sameSizes = StoredItem("data/same.bin", Pattern(64, 5));
     sameSizes.Method = 8;
     sameSizes.UnpackedSize = 64;
     Zip zip;
@@ -253,13 +247,13 @@ TEST(CompressedEntriesAreListedButRefused) {
 TEST(ExtraFieldsCommentsAndLocalNamesAreSteppedOver) {
     // What ordinary tools write: extra fields in both headers, of other lengths,
     // record comments, and a local name that differs from the central one.
-    ZipItem first = Stored("first.txt", Bytes("first entry"));
+    ZipItem first = StoredItem("first.txt", Bytes("first entry"));
     first.CentralExtra = Pattern(24, 1);
     first.LocalExtra = Pattern(28, 2);
-    ZipItem second = Stored("second.txt", Bytes("second entry"));
+    ZipItem second = StoredItem("second.txt", Bytes("second entry"));
     second.Comment = "a record comment";
     second.LocalName = "a/longer/local/name.txt";
-    ZipItem third = Stored("third.txt", Pattern(40000, 3));
+    ZipItem third = StoredItem("third.txt", Pattern(40000, 3));
     third.CentralExtra = Pattern(9, 4);
     third.Comment = "x";
     third.LocalExtra = Pattern(5, 5);
@@ -283,9 +277,9 @@ TEST(ExtraFieldsCommentsAndLocalNamesAreSteppedOver) {
 }
 
 TEST(UnreadableLocalHeaderFailsOnlyItsEntry) {
-    std::vector<ZipItem> items = {Stored("good.txt", Bytes("good")),
-                                  Stored("lost.txt", Bytes("lost")),
-                                  Stored("long.txt", Bytes("long extra"))};
+    std::vector<ZipItem> items = {StoredItem("good.txt", Bytes("good")),
+                                  StoredItem("lost.txt", Bytes("lost")),
+                                  StoredItem("long.txt", Bytes("long extra"))};
     ZipArchive archive = WriteZip(items);
     // lost.txt: local header beyond the file; long.txt: local extra past the end.
     Put32(&archive.Bytes, archive.DirectoryOffset + 46 + 8 + 42, 0x7FFFFFF0u);
@@ -303,7 +297,7 @@ TEST(UnreadableLocalHeaderFailsOnlyItsEntry) {
 }
 
 TEST(RecordPastTheDirectoryEnd) {
-    std::vector<ZipItem> items = {Stored("a.txt", Bytes("a")), Stored("b.txt", Bytes("b"))};
+    std::vector<ZipItem> items = {StoredItem("a.txt", Bytes("a")), StoredItem("b.txt", Bytes("b"))};
     ZipArchive moreCounted = WriteZip(items);
     moreCounted.Bytes[moreCounted.EndRecord + 8] = 3;
     ZipArchive longExtra = WriteZip(items);
@@ -326,7 +320,8 @@ TEST(LongNamesAreCutAndTheWalkGoesOn) {
     REQUIRE(zip.Ready);
     std::vector<FileEntry> entries;
     REQUIRE(zip.OpenBytes(
-        WriteZip({Stored(longName, Bytes("long")), Stored("next.txt", Bytes("next"))}).Bytes,
+        WriteZip({StoredItem(longName, Bytes("long")), StoredItem("next.txt", Bytes("next"))})
+            .Bytes,
         &entries));
     REQUIRE(entries.size() == 2);
     const std::string kept(259, 'n');
@@ -339,10 +334,10 @@ TEST(LongNamesAreCutAndTheWalkGoesOn) {
 }
 
 TEST(Utf8NamesBecomeWindows1251) {
-    ZipItem flagged = Stored(u8"тексты/привет.txt", Bytes("1"));
+    ZipItem flagged = StoredItem(u8"тексты/привет.txt", Bytes("1"));
     flagged.Flags = 0x0800;
-    ZipItem raw = Stored("тексты/привет.txt", Bytes("2"));  // Windows-1251 bytes, no flag
-    ZipItem foreign = Stored(u8"中文.txt", Bytes("3"));     // no Windows-1251 form
+    ZipItem raw = StoredItem("тексты/привет.txt", Bytes("2"));  // Windows-1251 bytes, no flag
+    ZipItem foreign = StoredItem(u8"中文.txt", Bytes("3"));     // no Windows-1251 form
     foreign.Flags = 0x0800;
     Zip zip;
     REQUIRE(zip.Ready);
