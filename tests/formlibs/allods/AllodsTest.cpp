@@ -4,7 +4,6 @@
 
 #include "AllodsWriter.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
 #include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
@@ -141,19 +140,13 @@ TEST(ExtractionInChunksAndBeyondTheFile) {
     REQUIRE(res.Ready);
     std::vector<FileEntry> entries;
     REQUIRE(res.Open(WriteArchive(bytes), &entries));
-    ChunkPipe pipe;
-    REQUIRE(pipe.Ready());
     CHECK_EQ(res.Ops.SetBufferSize(15000), 15000u);
-    CHECK(res.Ops.ExtractEntry(&entries[0], pipe.WriteEnd(), nullptr));
     std::vector<uint8_t> data;
-    CHECK_EQ(pipe.TakeChunks(&data), (std::vector<uint32_t>{15000, 15000, 10000}));
+    bool ok = false;
+    CHECK_EQ(res.ToChunks(entries[0], &data, &ok), (std::vector<uint32_t>{15000, 15000, 10000}));
+    CHECK(ok);
     CHECK(data == big);
 
-    std::vector<uint8_t> memory(3);
-    CHECK(!res.Ops.ExtractEntry(&entries[1], nullptr, memory.data()));
-    CHECK_TEXT(res.Ops.GetMessageText(), DataReadFailed);
-    CHECK(!res.Ops.ExtractEntry(&entries[1], pipe.WriteEnd(), nullptr));
-    CHECK_TEXT(res.Ops.GetMessageText(), DataReadFailed);
-    CHECK(pipe.TakeChunks(&data).empty());
+    res.CheckRefuses(entries[1], DataReadFailed);
     CHECK(res.Ops.CloseArchiveFile());
 }

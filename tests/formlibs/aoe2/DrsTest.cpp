@@ -2,7 +2,6 @@
 // resource number and reversed table type, and the limits on untrusted counts.
 #include "DrsWriter.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
 #include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
@@ -80,11 +79,10 @@ TEST(EntriesOfAllTablesInOrder) {
         CHECK(drs.Ops.ExtractEntry(&entries[i], nullptr, data.data()));
         CHECK(data == *expected[i].Data);
     }
-    ChunkPipe pipe;
-    REQUIRE(pipe.Ready());
-    CHECK(drs.Ops.ExtractEntry(&entries[3], pipe.WriteEnd(), nullptr));
     std::vector<uint8_t> data;
-    CHECK_EQ(pipe.TakeChunks(&data), std::vector<uint32_t>({16384, 16384, 7232}));
+    bool ok = false;
+    CHECK_EQ(drs.ToChunks(entries[3], &data, &ok), std::vector<uint32_t>({16384, 16384, 7232}));
+    CHECK(ok);
     CHECK(data == tables[1].Resources[0].Data);
     CHECK(drs.Ops.CloseArchiveFile());
 }

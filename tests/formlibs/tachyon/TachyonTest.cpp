@@ -4,7 +4,6 @@
 
 #include "TachyonWriter.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
 #include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
@@ -133,10 +132,9 @@ TEST(EntryBeyondTheFileFailsWithoutOutput) {
     std::vector<uint8_t> memory(16);
     CHECK(!pff.Ops.ExtractEntry(&entries[0], nullptr, memory.data()));
     CHECK_TEXT(pff.Ops.GetMessageText(), DataReadFailed);
-    ChunkPipe pipe;
-    REQUIRE(pipe.Ready());
-    CHECK(!pff.Ops.ExtractEntry(&entries[0], pipe.WriteEnd(), nullptr));
     std::vector<uint8_t> data;
-    CHECK(pipe.TakeChunks(&data).empty());
+    bool ok = true;
+    CHECK(pff.ToChunks(entries[0], &data, &ok).empty());
+    CHECK(!ok);
     CHECK(pff.Ops.CloseArchiveFile());
 }

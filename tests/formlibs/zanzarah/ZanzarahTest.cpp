@@ -2,7 +2,6 @@
 // variable records, names cut of their leading dots and backslashes.
 #include "ZanzarahWriter.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
 #include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
@@ -181,19 +180,13 @@ TEST(ExtractionInChunksAndBeyondTheFile) {
     REQUIRE(pak.Ready);
     std::vector<FileEntry> entries;
     REQUIRE(pak.Open(WriteArchive(bytes), &entries));
-    ChunkPipe pipe;
-    REQUIRE(pipe.Ready());
-    CHECK(pak.Ops.ExtractEntry(&entries[0], pipe.WriteEnd(), nullptr));
     std::vector<uint8_t> data;
-    CHECK_EQ(pipe.TakeChunks(&data), (std::vector<uint32_t>{16384, 16384, 7232}));
+    bool ok = false;
+    CHECK_EQ(pak.ToChunks(entries[0], &data, &ok), (std::vector<uint32_t>{16384, 16384, 7232}));
+    CHECK(ok);
     CHECK(data == big);
 
-    std::vector<uint8_t> memory(10);
-    CHECK(!pak.Ops.ExtractEntry(&entries[1], nullptr, memory.data()));
-    CHECK_TEXT(pak.Ops.GetMessageText(), DataReadFailed);
-    CHECK(!pak.Ops.ExtractEntry(&entries[1], pipe.WriteEnd(), nullptr));
-    CHECK_TEXT(pak.Ops.GetMessageText(), DataReadFailed);
-    CHECK(pipe.TakeChunks(&data).empty());
+    pak.CheckRefuses(entries[1], DataReadFailed);
     CHECK(pak.Ops.CloseArchiveFile());
 
     // A data offset that lies past 4 GiB from the data area must not wrap round to
@@ -202,9 +195,10 @@ TEST(ExtractionInChunksAndBeyondTheFile) {
     std::vector<uint8_t> wrapped =
         Patched(WriteZanzarah(one), 8 + 4 + 5, 0u - ZanzarahDataStart(one));
     REQUIRE(pak.Open(WriteArchive(wrapped), &entries));
-    CHECK(!pak.Ops.ExtractEntry(&entries[0], nullptr, memory.data()));
+    CHECK(!pak.ToMemory(entries[0], &data));
     CHECK_TEXT(pak.Ops.GetMessageText(), DataReadFailed);
-    CHECK(!pak.Ops.ExtractEntry(&entries[0], pipe.WriteEnd(), nullptr));
-    CHECK(pipe.TakeChunks(&data).empty());
+    ok = true;
+    CHECK(pak.ToChunks(entries[0], &data, &ok).empty());
+    CHECK(!ok);
     CHECK(pak.Ops.CloseArchiveFile());
 }
