@@ -7,7 +7,6 @@
 #include "tests/support/Check.h"
 #include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
-#include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

@@ -1,12 +1,10 @@
 // The Homeworld FormLib through its exports: header, descrambled names, dropped
 // empty entries, stored and LZSS-compressed extraction.
 #include "HomeworldWriter.h"
-#include "platform/File.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
 #include "tests/support/FormLibChecks.h"
 #include "tests/support/FormLibSession.h"
-#include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

@@ -1,6 +1,5 @@
 // The Moorhuhn III FormLib through its exports.
 #include "MoorhuhnWriter.h"
-#include "platform/File.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
 #include "tests/support/FormLibChecks.h"
