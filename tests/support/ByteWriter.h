@@ -6,6 +6,20 @@
 
 #include <vector>
 
+// Sets the 32-bit field at `at` of an archive image, little- or big-endian. A field
+// outside the image is a mistake in the test: at() stops it there.
+inline void Put32(std::vector<uint8_t>* bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes->at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void Put32Be(std::vector<uint8_t>* bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes->at(at + i) = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+// A copy of the image with the little-endian 32-bit field at `at` set to v.
+inline std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint32_t v) {
+    Put32(&bytes, at, v);
+    return bytes;
+}
+
 struct ByteWriter {
     std::vector<uint8_t> Bytes;
 
@@ -34,7 +48,20 @@ struct ByteWriter {
         Bytes.insert(Bytes.end(), count, 0);
         return *this;
     }
-    void Patch32(size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) Bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    void Patch32(size_t at, uint32_t v) { Put32(&Bytes, at, v); }
+};
+
+// Builds a bit stream, most significant bit first; the last byte is padded with zeros.
+struct BitWriter {
+    std::vector<uint8_t> Bytes;
+    uint64_t Count = 0;  // bits written
+
+    BitWriter& Put(uint32_t value, int bits) {
+        for (int k = bits - 1; k >= 0; --k) {
+            if (Count % 8 == 0) Bytes.push_back(0);
+            if ((value >> k) & 1) Bytes.back() |= static_cast<uint8_t>(0x80 >> (Count % 8));
+            ++Count;
+        }
+        return *this;
     }
 };

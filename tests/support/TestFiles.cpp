@@ -22,6 +22,20 @@ std::string ScratchFolder(const char* name) {
     return folder + Separator;
 }
 
+const std::string& Scratch::Folder() {
+    if (!made) {
+        folder = ScratchFolder(name);
+        made = true;
+    }
+    return folder;
+}
+
+std::string Scratch::Write(const std::string& file, const std::vector<uint8_t>& bytes) {
+    std::string path = Folder() + file;
+    WriteBytes(path, bytes);
+    return path;
+}
+
 namespace {
 
 struct Listing {

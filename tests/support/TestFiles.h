@@ -18,6 +18,21 @@ std::string ProgramFolder();
 std::string ScratchFolder(const char* name);
 void RemoveTree(const std::string& folder);
 
+// The fixture files of one test program, in its scratch folder made fresh on first use.
+class Scratch {
+public:
+    explicit Scratch(const char* name) : name(name) {}
+    // The folder, with a trailing separator.
+    const std::string& Folder();
+    // Writes bytes to the file of that name in the folder; returns the file's path.
+    std::string Write(const std::string& file, const std::vector<uint8_t>& bytes);
+
+private:
+    const char* name;
+    std::string folder;
+    bool made = false;
+};
+
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // The whole file; false when it cannot be read.
 bool ReadBytes(const std::string& path, std::vector<uint8_t>* bytes);

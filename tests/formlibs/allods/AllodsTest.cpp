@@ -4,70 +4,25 @@
 
 #include "AllodsWriter.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-const char* const PluginName = "TEZF_RES_AllodsI,II";
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const BadFile = "Некорректный файл.";
-const char* const DataReadFailed = "Ошибка чтения данных.";
+const char* const Plugin = "TEZF_RES_AllodsI,II";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("allods");
-    return folder;
-}
+Scratch scratch("allods");
 
 std::string WriteArchive(const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + "fixture.res";
-    WriteBytes(path, bytes);
-    return path;
-}
-
-struct Allods : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Allods() {
-        Ready = Bind(PluginPath(PluginName));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::vector<uint8_t>& bytes, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(WriteArchive(bytes).c_str()) || !Ops.ReadHeader(&count)) {
-            return false;
-        }
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-    void CheckExtracts(const FileEntry& entry, const std::vector<uint8_t>& expected) {
-        std::vector<uint8_t> data(entry.UnpackedSize, 0xEE);
-        CHECK(Ops.ExtractEntry(&entry, nullptr, data.data()));
-        CHECK_EQ(data, expected);
-        ChunkPipe pipe;
-        REQUIRE(pipe.Ready());
-        CHECK(Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr));
-        data.clear();
-        pipe.TakeChunks(&data);
-        CHECK_EQ(data, expected);
-    }
-};
-
-std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
-    ByteWriter out;
-    out.Bytes = bytes;
-    out.Patch32(at, value);
-    return out.Bytes;
+    return scratch.Write("fixture.res", bytes);
 }
 
 }  // namespace
 
 TEST(InfoAndAbout) {
-    Allods res;
+    FormLibSession res(Plugin);
     REQUIRE(res.Ready);
     CHECK_EQ(res.Info.Version, 1u);
     CHECK_EQ(res.Info.HasHeader, 1);
@@ -80,16 +35,9 @@ TEST(InfoAndAbout) {
 }
 
 TEST(OutOfOrderCalls) {
-    FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath(PluginName)));
-    FormInfo info;
-    lib.Ops.GetInfo(&info);
-    uint32_t count = 1;
-    FileEntry entry = {};
-    CHECK(!lib.Ops.ReadHeader(&count));
-    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
-    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
-    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
+    FormLibSession lib(Plugin);
+    REQUIRE(lib.Ready);
+    lib.CheckOutOfOrderWithoutArchive();
 }
 
 TEST(HeaderFailuresCloseTheArchive) {
@@ -101,20 +49,16 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"23 bytes", short23, "Ошибка чтения заголовка."},
-        {"wrong magic", Patched(good.Bytes, 0, 0x31415927), "Неверный заголовок файла."},
+        {"23 bytes", short23, HeaderReadFailed},
+        {"wrong magic", Patched(good.Bytes, 0, 0x31415927), BadHeader},
         {"table at the end of the file", Patched(good.Bytes, 16, size), BadFile},
         {"table beyond the file", Patched(good.Bytes, 16, 0x80000000u), BadFile},
     };
-    Allods res;
+    FormLibSession res(Plugin);
     REQUIRE(res.Ready);
     for (const Case& c : cases) {
         printf("    case: %s\n", c.What);
-        REQUIRE(res.Ops.OpenArchiveFile(WriteArchive(c.Bytes).c_str()));
-        uint32_t count = 99;
-        CHECK(!res.Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(res.Ops.GetMessageText(), c.Message);
+        res.CheckHeaderFails(WriteArchive(c.Bytes), c.Message);
         CHECK(!res.Ops.CloseArchiveFile());
     }
 }
@@ -138,7 +82,7 @@ TEST(OnlyFileRecordsAreListed) {
         {"unit01.bmp", "bmp", 1}, {"0123456789AB.wav", "wav", 3}, {"empty.txt", "txt", 4},
         {"unit01.bmp", "bmp", 5}, {"snd/a.b\\readme", "", 6},
     };
-    Allods res;
+    FormLibSession res(Plugin);
     REQUIRE(res.Ready);
     ResArchive archive = WriteRes(items);
     REQUIRE(res.Ops.OpenArchiveFile(WriteArchive(archive.Bytes).c_str()));
@@ -173,7 +117,7 @@ TEST(TableThatDoesNotFitFailsAndLeavesTheArchiveOpen) {
     ResArchive archive = WriteRes({{"a.txt", Bytes("abc")}, {"b.txt", Bytes("de")}});
     // One record too many; and 0x08000001 x 32, which wraps to 32 in 32 bits.
     for (uint32_t count : {3u, 0x08000001u, 0xFFFFFFFFu}) {
-        Allods res;
+        FormLibSession res(Plugin);
         REQUIRE(res.Ready);
         REQUIRE(res.Ops.OpenArchiveFile(WriteArchive(Patched(archive.Bytes, 20, count)).c_str()));
         uint32_t header = 0;
@@ -183,11 +127,7 @@ TEST(TableThatDoesNotFitFailsAndLeavesTheArchiveOpen) {
         uint32_t n = count;
         CHECK(!res.Ops.ReadDirectory(&n, entries.data()));
         CHECK_TEXT(res.Ops.GetMessageText(), DataReadFailed);
-        FileEntry entry = {};
-        std::vector<uint8_t> memory(1);
-        CHECK(!res.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-        CHECK_TEXT(res.Ops.GetMessageText(), OutOfOrder);
-        CHECK(res.Ops.CloseArchiveFile());
+        res.CheckOpenWithoutDirectory();
     }
 }
 
@@ -196,23 +136,17 @@ TEST(ExtractionInChunksAndBeyondTheFile) {
     ResArchive archive = WriteRes({{"big.bin", big}, {"cut.bin", Bytes("cut")}});
     // The second record's data offset points past the end of the file.
     std::vector<uint8_t> bytes = Patched(archive.Bytes, archive.TableOffset + 32 + 4, 0xFFFFFFFEu);
-    Allods res;
+    FormLibSession res(Plugin);
     REQUIRE(res.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(res.Open(bytes, &entries));
-    ChunkPipe pipe;
-    REQUIRE(pipe.Ready());
+    REQUIRE(res.Open(WriteArchive(bytes), &entries));
     CHECK_EQ(res.Ops.SetBufferSize(15000), 15000u);
-    CHECK(res.Ops.ExtractEntry(&entries[0], pipe.WriteEnd(), nullptr));
     std::vector<uint8_t> data;
-    CHECK_EQ(pipe.TakeChunks(&data), (std::vector<uint32_t>{15000, 15000, 10000}));
+    bool ok = false;
+    CHECK_EQ(res.ToChunks(entries[0], &data, &ok), (std::vector<uint32_t>{15000, 15000, 10000}));
+    CHECK(ok);
     CHECK(data == big);
 
-    std::vector<uint8_t> memory(3);
-    CHECK(!res.Ops.ExtractEntry(&entries[1], nullptr, memory.data()));
-    CHECK_TEXT(res.Ops.GetMessageText(), DataReadFailed);
-    CHECK(!res.Ops.ExtractEntry(&entries[1], pipe.WriteEnd(), nullptr));
-    CHECK_TEXT(res.Ops.GetMessageText(), DataReadFailed);
-    CHECK(pipe.TakeChunks(&data).empty());
+    res.CheckRefuses(entries[1], DataReadFailed);
     CHECK(res.Ops.CloseArchiveFile());
 }

@@ -1,68 +1,21 @@
 // The Allods III FormLib through its exports.
 #include "AllodsWriter.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
-#include "tests/support/LockProbeClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
 const char* const Plugin = "TEZF_RES_AllodsIII";
-const char* const BadFile = "Некорректный файл.";
-const char* const MemoryError = "Ошибка памяти.";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("allods3");
-    return folder;
-}
-
-std::string WriteArchive(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + name;
-    WriteBytes(path, bytes);
-    return path;
-}
-
-// A bound plug-in that has given its information, as the host keeps it.
-struct Allods : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Allods() {
-        Ready = Bind(PluginPath(Plugin));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-    bool ToMemory(const FileEntry& entry, std::vector<uint8_t>* data) {
-        data->assign(entry.UnpackedSize, 0xEE);
-        return Ops.ExtractEntry(&entry, nullptr, data->data());
-    }
-    std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok) {
-        ChunkPipe pipe;
-        data->clear();
-        *ok = pipe.Ready() && Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr);
-        return pipe.TakeChunks(data);
-    }
-};
-
-// Sets the 32-bit field at offset of the archive.
-std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
-    ByteWriter writer{bytes};
-    writer.Patch32(at, value);
-    return writer.Bytes;
-}
+Scratch scratch("allods3");
 
 }  // namespace
 
 TEST(InfoAndAbout) {
-    Allods lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     CHECK_EQ(lib.Info.Version, 1u);
     CHECK_EQ(lib.Info.HasHeader, 1);
@@ -78,15 +31,7 @@ TEST(InfoAndAbout) {
 TEST(FreshObjectRefusesOutOfOrderCalls) {
     FormLibClient lib;
     REQUIRE(lib.Bind(PluginPath(Plugin)));
-    uint32_t count = 0;
-    FileEntry entry = {};
-    std::vector<uint8_t> memory(16);
-    CHECK(!lib.Ops.OpenArchiveFile(WriteArchive("order.res", WriteAllods({})).c_str()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
-    CHECK(!lib.Ops.ReadHeader(&count));
-    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
-    CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CheckFreshObjectRefuses(lib, scratch.Write("order.res", WriteAllods({})));
 }
 
 TEST(DirectoryFieldsFromRecords) {
@@ -97,10 +42,10 @@ TEST(DirectoryFieldsFromRecords) {
         {"z.wav", Bytes("zz")},
     };
     std::vector<uint8_t> bytes = WriteAllods(items);
-    Allods lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("sample.res", bytes), &entries));
+    REQUIRE(lib.Open(scratch.Write("sample.res", bytes), &entries));
     REQUIRE(entries.size() == 4);
     struct Expected {
         const char* Name;
@@ -138,17 +83,17 @@ TEST(DirectoryFieldsFromRecords) {
 }
 
 TEST(EmptyArchiveAndLongName) {
-    Allods lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("empty.res", WriteAllods({})), &entries));
+    REQUIRE(lib.Open(scratch.Write("empty.res", WriteAllods({})), &entries));
     CHECK(entries.empty());
     CHECK(lib.Ops.CloseArchiveFile());
 
     // A 300-byte name keeps its first 259 bytes; the record after it reads right.
     std::string longName = std::string(290, 'n') + ".dat";
     REQUIRE(lib.Open(
-        WriteArchive("long.res", WriteAllods({{longName, Bytes("one")}, {"b.bin", Bytes("two")}})),
+        scratch.Write("long.res", WriteAllods({{longName, Bytes("one")}, {"b.bin", Bytes("two")}})),
         &entries));
     REQUIRE(entries.size() == 2);
     std::string kept(259, 'n');
@@ -171,9 +116,8 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"short.res", std::vector<uint8_t>(good.begin(), good.begin() + 15),
-         "Ошибка чтения заголовка."},
-        {"magic.res", badMagic, "Неверный заголовок файла."},
+        {"short.res", std::vector<uint8_t>(good.begin(), good.begin() + 15), HeaderReadFailed},
+        {"magic.res", badMagic, BadHeader},
         // One byte more names than the file holds.
         {"names.res", Patched(good, 12, size - 16 - 22 + 1), BadFile},
         // Sums that wrap in 32 bits: 195225787 x 22 = 2^32 + 18, and an offset
@@ -182,24 +126,15 @@ TEST(HeaderFailuresCloseTheArchive) {
         {"offset.res", Patched(good, 8, 0xFFFFFFF0), BadFile},
         {"sizes.res", Patched(good, 12, 0xFFFFFFF0), BadFile},
     };
-    Allods lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     for (const Case& c : cases) {
-        std::string path = WriteArchive(c.File, c.Bytes);
-        REQUIRE(lib.Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 99;
-        CHECK(!lib.Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(lib.Ops.GetMessageText(), c.Message);
-        CHECK(!lib.Ops.CloseArchiveFile());
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        lib.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
     }
 
     // Table and names ending exactly at the end of the file are accepted.
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("exact.res", good), &entries));
+    REQUIRE(lib.Open(scratch.Write("exact.res", good), &entries));
     CHECK_EQ(entries.size(), 1u);
     CHECK(lib.Ops.CloseArchiveFile());
 }
@@ -220,9 +155,10 @@ TEST(NameOutsideTheNamesBlockFailsTheDirectory) {
         {"wrap.res", Patched(good, second + 18, 0xFFFFFFD4)},  // 44 + this wraps to 0
     };
     for (const Case& c : cases) {
-        Allods lib;  // fresh, so DirectoryRead is not left over from another archive
+        // Fresh, so DirectoryRead is not left over from another archive.
+        FormLibSession lib(Plugin);
         REQUIRE(lib.Ready);
-        std::string path = WriteArchive(c.File, c.Bytes);
+        std::string path = scratch.Write(c.File, c.Bytes);
         uint32_t count = 0;
         REQUIRE(lib.Ops.OpenArchiveFile(path.c_str()));
         REQUIRE(lib.Ops.ReadHeader(&count));
@@ -232,21 +168,21 @@ TEST(NameOutsideTheNamesBlockFailsTheDirectory) {
         CHECK_EQ(count, 2u);
         std::vector<uint8_t> memory(1);
         CHECK(!lib.Ops.ExtractEntry(&entries[0], nullptr, memory.data()));
-        CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+        CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
         CHECK(lib.Ops.CloseArchiveFile());  // the archive stays open
     }
 }
 
 TEST(EntryBeyondTheFileFails) {
     std::vector<uint8_t> good = WriteAllods({{"a.txt", Bytes("abc")}});
-    Allods lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
     REQUIRE(
-        lib.Open(WriteArchive("beyond.res", Patched(good, AllodsRecord(good, 0) + 8, 0xFFFFFFFE)),
+        lib.Open(scratch.Write("beyond.res", Patched(good, AllodsRecord(good, 0) + 8, 0xFFFFFFFE)),
                  &entries));
     std::vector<uint8_t> data;
     CHECK(!lib.ToMemory(entries[0], &data));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Ошибка чтения данных.");
+    CHECK_TEXT(lib.Ops.GetMessageText(), DataReadFailed);
     CHECK(lib.Ops.CloseArchiveFile());
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/formlibs/aoe2/DrsWriter.h"
-#include "tests/support/ByteWriter.h"
+#include "tests/support/DemoContent.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -14,9 +14,7 @@ namespace {
 std::vector<uint8_t> Fanfare() {
     const uint32_t rate = 22050, samples = rate * 3 / 2;
     const double notes[] = {262, 330, 392};
-    ByteWriter wav;
-    wav.Raw("RIFF", 4).U32(36 + samples * 2).Raw("WAVEfmt ", 8).U32(16).U16(1).U16(1);
-    wav.U32(rate).U32(rate * 2).U16(2).U16(16).Raw("data", 4).U32(samples * 2);
+    ByteWriter wav = WaveHeader(rate, samples);
     for (uint32_t i = 0; i < samples; ++i) {
         double t = static_cast<double>(i) / rate;
         double f = notes[i * 3 / samples];
@@ -29,11 +27,8 @@ std::vector<uint8_t> Fanfare() {
 
 // A 48 x 48 24-bit picture: a castle wall against the sky.
 std::vector<uint8_t> Castle() {
-    const uint32_t side = 48, rowBytes = side * 3, pixels = rowBytes * side;
-    ByteWriter bmp;
-    bmp.Raw("BM", 2).U32(54 + pixels).U32(0).U32(54);
-    bmp.U32(40).U32(side).U32(side).U16(1).U16(24).U32(0).U32(pixels).U32(2835).U32(2835);
-    bmp.U32(0).U32(0);
+    const uint32_t side = 48;
+    ByteWriter bmp = BitmapHeader(side, side);
     for (uint32_t y = 0; y < side; ++y) {
         for (uint32_t x = 0; x < side; ++x) {
             bool wall = y < 28 || (y < 34 && (x / 6) % 2 == 0);

@@ -1,47 +1,18 @@
 // The Age of Empires II FormLib through its exports: header checks, entries named by
 // resource number and reversed table type, and the limits on untrusted counts.
 #include "DrsWriter.h"
-#include "tests/support/ChunkPipe.h"
+#include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-const char* const DataReadFailed = "Ошибка чтения данных.";
+const char* const Plugin = "TEZF_DRS_AgeOfEmpiresII";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("aoe2");
-    return folder;
-}
-
-std::string WriteArchive(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + name;
-    WriteBytes(path, bytes);
-    return path;
-}
-
-void Put32(std::vector<uint8_t>* bytes, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-struct Drs : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Drs() {
-        Ready = Bind(PluginPath("TEZF_DRS_AgeOfEmpiresII"));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-};
+Scratch scratch("aoe2");
 
 std::vector<DrsTable> TwoTables() {
     return {
@@ -53,7 +24,7 @@ std::vector<DrsTable> TwoTables() {
 }  // namespace
 
 TEST(InfoAboutAndOrder) {
-    Drs drs;
+    FormLibSession drs(Plugin);
     REQUIRE(drs.Ready);
     CHECK_EQ(drs.GetVersion(), 1u);
     CHECK_EQ(drs.Info.Version, 1u);
@@ -64,20 +35,20 @@ TEST(InfoAboutAndOrder) {
     CHECK_TEXT(drs.Info.Games, "Age of Empires II");
     CHECK_TEXT(drs.Ops.GetAboutText(), "Автор: команда Tezarium.");
 
-    std::string path = WriteArchive("order.drs", WriteDrs(TwoTables()));
+    std::string path = scratch.Write("order.drs", WriteDrs(TwoTables()));
     REQUIRE(drs.Ops.OpenArchiveFile(path.c_str()));
     uint32_t count = 0;
     FileEntry entry = {};
     CHECK(!drs.Ops.ReadDirectory(&count, &entry));
-    CHECK_TEXT(drs.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK_TEXT(drs.Ops.GetMessageText(), OutOfOrder);
     CHECK(drs.Ops.CloseArchiveFile());
 }
 
 TEST(EntriesOfAllTablesInOrder) {
     std::vector<DrsTable> tables = TwoTables();
-    Drs drs;
+    FormLibSession drs(Plugin);
     REQUIRE(drs.Ready);
-    std::string path = WriteArchive("two.drs", WriteDrs(tables));
+    std::string path = scratch.Write("two.drs", WriteDrs(tables));
     REQUIRE(drs.Ops.OpenArchiveFile(path.c_str()));
     uint32_t count = 0;
     REQUIRE(drs.Ops.ReadHeader(&count));
@@ -108,20 +79,19 @@ TEST(EntriesOfAllTablesInOrder) {
         CHECK(drs.Ops.ExtractEntry(&entries[i], nullptr, data.data()));
         CHECK(data == *expected[i].Data);
     }
-    ChunkPipe pipe;
-    REQUIRE(pipe.Ready());
-    CHECK(drs.Ops.ExtractEntry(&entries[3], pipe.WriteEnd(), nullptr));
     std::vector<uint8_t> data;
-    CHECK_EQ(pipe.TakeChunks(&data), std::vector<uint32_t>({16384, 16384, 7232}));
+    bool ok = false;
+    CHECK_EQ(drs.ToChunks(entries[3], &data, &ok), std::vector<uint32_t>({16384, 16384, 7232}));
+    CHECK(ok);
     CHECK(data == tables[1].Resources[0].Data);
     CHECK(drs.Ops.CloseArchiveFile());
 }
 
 TEST(NoTablesNoEntries) {
-    Drs drs;
+    FormLibSession drs(Plugin);
     REQUIRE(drs.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(drs.Open(WriteArchive("none.drs", WriteDrs({})), &entries));
+    REQUIRE(drs.Open(scratch.Write("none.drs", WriteDrs({})), &entries));
     CHECK(entries.empty());
     CHECK(drs.Ops.CloseArchiveFile());
 }
@@ -145,9 +115,8 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"short.drs", std::vector<uint8_t>(good.begin(), good.begin() + 63),
-         "Ошибка чтения заголовка."},
-        {"copyright.drs", changed(35, ','), "Неверный заголовок файла."},
+        {"short.drs", std::vector<uint8_t>(good.begin(), good.begin() + 63), HeaderReadFailed},
+        {"copyright.drs", changed(35, ','), BadHeader},
         {"version.drs", changed(43, '1'), "Неверное значение версии файла."},
         {"swbg.drs", swbg, "Неверное значение версии файла."},
         {"typepad.drs", changed(51, 'x'), "Неверное значение версии файла."},
@@ -156,23 +125,14 @@ TEST(HeaderFailuresCloseTheArchive) {
         {"wrapping.drs", wrappingTables, DataReadFailed},
         {"overflow.drs", overflow, DataReadFailed},
     };
-    Drs drs;
+    FormLibSession drs(Plugin);
     REQUIRE(drs.Ready);
     for (const Case& c : cases) {
-        std::string path = WriteArchive(c.File, c.Bytes);
-        REQUIRE(drs.Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 99;
-        CHECK(!drs.Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(drs.Ops.GetMessageText(), c.Message);
-        CHECK(!drs.Ops.CloseArchiveFile());
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        drs.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
     }
     // The last 4 bytes of the type field are not examined.
     std::vector<FileEntry> entries;
-    REQUIRE(drs.Open(WriteArchive("typetail.drs", changed(52, 'x')), &entries));
+    REQUIRE(drs.Open(scratch.Write("typetail.drs", changed(52, 'x')), &entries));
     CHECK_EQ(entries.size(), 5u);
     CHECK(drs.Ops.CloseArchiveFile());
 }
@@ -186,10 +146,10 @@ TEST(DirectoryFailuresKeepTheArchiveOpen) {
         std::vector<uint8_t> Bytes;
         uint32_t Given;  // the count the host passes; below 5 leaves no room
     } cases[] = {{listBeyond, 5}, {listWraps, 5}, {good, 4}, {good, 0}};
-    Drs drs;
+    FormLibSession drs(Plugin);
     REQUIRE(drs.Ready);
     for (const Case& c : cases) {
-        std::string path = WriteArchive("directory.drs", c.Bytes);
+        std::string path = scratch.Write("directory.drs", c.Bytes);
         REQUIRE(drs.Ops.OpenArchiveFile(path.c_str()));
         uint32_t count = 0;
         REQUIRE(drs.Ops.ReadHeader(&count));
@@ -209,10 +169,10 @@ TEST(DirectoryFailuresKeepTheArchiveOpen) {
 TEST(ResourceBeyondTheFileFails) {
     std::vector<uint8_t> bytes = WriteDrs({{"bin", {{1, Bytes("abc")}}}});
     Put32(&bytes, DrsHeaderSize + DrsTableSize + 8, 4);  // one byte past the end
-    Drs drs;
+    FormLibSession drs(Plugin);
     REQUIRE(drs.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(drs.Open(WriteArchive("beyond.drs", bytes), &entries));
+    REQUIRE(drs.Open(scratch.Write("beyond.drs", bytes), &entries));
     std::vector<uint8_t> memory(8);
     CHECK(!drs.Ops.ExtractEntry(&entries[0], nullptr, memory.data()));
     CHECK_TEXT(drs.Ops.GetMessageText(), DataReadFailed);

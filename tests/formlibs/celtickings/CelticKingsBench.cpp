@@ -5,34 +5,19 @@
 // <folder>/bench.pak. Opening it unpacks the whole pack into <folder>/bench.pak.temp:
 // the time of ReadHeader, best of three, gives the rate of output.
 #include <stdio.h>
-#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "tests/formlibs/celtickings/CelticKingsWriter.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/Bench.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
 const size_t TotalSize = 64u << 20;
 const size_t EntrySize = 1u << 20;
-
-std::vector<uint8_t> Inputs(int count, char** paths) {
-    std::vector<uint8_t> all;
-    for (int round = 0; all.size() < TotalSize; ++round) {
-        size_t before = all.size();
-        for (int i = 0; i < count && all.size() < TotalSize; ++i) {
-            std::vector<uint8_t> bytes = ReadBytes(paths[i]);
-            all.insert(all.end(), bytes.begin(), bytes.end());
-        }
-        if (all.size() == before) break;
-    }
-    if (all.size() > TotalSize) all.resize(TotalSize);
-    return all;
-}
 
 }  // namespace
 
@@ -41,7 +26,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: celtickings_bench <folder> <input files...>\n");
         return 2;
     }
-    std::vector<uint8_t> data = Inputs(argc - 2, argv + 2);
+    std::vector<uint8_t> data = RepeatedInputs(argc - 2, argv + 2, TotalSize);
     if (data.size() < TotalSize) {
         fprintf(stderr, "inputs could not be read\n");
         return 1;
@@ -56,22 +41,15 @@ int main(int argc, char** argv) {
     std::string archive = std::string(argv[1]) + "/bench.pak";
     if (!WriteBytes(archive, container)) return 1;
 
-    FormLibClient lib;
-    FormInfo info;
-    if (!lib.Bind(PluginPath("TEZF_PAK_CelticKings"))) return 1;
-    lib.Ops.GetInfo(&info);
-    // Wall time, and processor time, which other loads on the machine do not stretch.
+    FormLibSession lib("TEZF_PAK_CelticKings");
+    if (!lib.Ready) return 1;
     double best = 1e9, bestCpu = 1e9;
     for (int run = 0; run < 3; ++run) {
         uint32_t count = 0;
-        auto start = std::chrono::steady_clock::now();
-        clock_t cpuStart = clock();
+        Stopwatch watch;
         if (!lib.Ops.OpenArchiveFile(archive.c_str()) || !lib.Ops.ReadHeader(&count)) return 1;
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        double cpu = static_cast<double>(clock() - cpuStart) / CLOCKS_PER_SEC;
-        if (seconds < best) best = seconds;
-        if (cpu < bestCpu) bestCpu = cpu;
+        best = std::min(best, watch.Seconds());
+        bestCpu = std::min(bestCpu, watch.ProcessorSeconds());
         std::vector<uint8_t> temp = ReadBytes(archive + ".temp");
         bool same = count == items.size() && temp.size() >= pack.size() &&
                     std::equal(pack.begin(), pack.end(), temp.begin());

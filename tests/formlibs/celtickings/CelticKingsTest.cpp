@@ -5,29 +5,18 @@
 #include "CelticKingsWriter.h"
 #include "platform/File.h"
 #include "platform/System.h"
-#include "tests/support/ChunkPipe.h"
+#include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-const char* const DataReadFailed = "Ошибка чтения данных.";
-const char* const HeaderReadFailed = "Ошибка чтения заголовка.";
-const char* const WriteFailed = "Ошибка записи данных.";
-const char* const MemoryError = "Ошибка памяти.";
+const char* const Plugin = "TEZF_PAK_CelticKings";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("celtickings");
-    return folder;
-}
-
-std::string WriteArchive(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + name;
-    WriteBytes(path, bytes);
-    return path;
-}
+Scratch scratch("celtickings");
 
 std::string TempOf(const std::string& path) {
     return path + ".temp";
@@ -42,12 +31,9 @@ bool Found(const char*, bool, void* context) {
 // holds its temporary file against every other opener).
 bool Listed(const std::string& path) {
     bool found = false;
-    platform::ListFolder(Folder().c_str(), path.substr(Folder().size()).c_str(), Found, &found);
+    platform::ListFolder(scratch.Folder().c_str(), path.substr(scratch.Folder().size()).c_str(),
+                         Found, &found);
     return found;
-}
-
-void Put32(std::vector<uint8_t>* bytes, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
@@ -55,39 +41,13 @@ std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
     return a;
 }
 
-struct CelticKings : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    CelticKings() {
-        Ready = Bind(PluginPath("TEZF_PAK_CelticKings"));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-    bool ToMemory(const FileEntry& entry, std::vector<uint8_t>* data) {
-        data->assign(entry.UnpackedSize, 0xEE);
-        return Ops.ExtractEntry(&entry, nullptr, data->data());
-    }
-    std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok) {
-        ChunkPipe pipe;
-        data->clear();
-        *ok = pipe.Ready() && Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr);
-        return pipe.TakeChunks(data);
-    }
+struct CelticKings : FormLibSession {
+    CelticKings() : FormLibSession(Plugin) {}
+
     // ReadHeader fails with message; the archive is closed and no temporary
     // file is left.
     void HeaderFails(const std::string& path, const char* message, bool tempGone = true) {
-        REQUIRE(Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 99;
-        CHECK(!Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(Ops.GetMessageText(), message);
+        CheckHeaderFails(path, message);
         if (tempGone) CHECK(!Listed(TempOf(path)));
 #ifdef _WIN32
         CHECK_EQ(RunLockProbe("lock", path), 0);
@@ -154,16 +114,16 @@ TEST(InfoAboutAndOrder) {
     CHECK(!ck.Ops.ShowOptions(0, 0));
     CHECK_TEXT(ck.Ops.GetMessageText(), "Нет опций.");
 
-    std::string path = WriteArchive("order.pak", WriteHmmsys(PackItems()));
+    std::string path = scratch.Write("order.pak", WriteHmmsys(PackItems()));
     REQUIRE(ck.Ops.OpenArchiveFile(path.c_str()));
     uint32_t count = 0;
     FileEntry entry = {};
     CHECK(!ck.Ops.ReadDirectory(&count, &entry));
-    CHECK_TEXT(ck.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK_TEXT(ck.Ops.GetMessageText(), OutOfOrder);
     CHECK(ck.Ops.CloseArchiveFile());
     // Close never reports a failure, not even with nothing open.
     CHECK(ck.Ops.CloseArchiveFile());
-    CHECK_TEXT(ck.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK_TEXT(ck.Ops.GetMessageText(), OutOfOrder);
 }
 
 TEST(PackDirectoryAndExtraction) {
@@ -175,7 +135,7 @@ TEST(PackDirectoryAndExtraction) {
     CelticKings ck;
     REQUIRE(ck.Ready);
     std::vector<FileEntry> entries;
-    std::string path = WriteArchive("pack.pak", pack);
+    std::string path = scratch.Write("pack.pak", pack);
     REQUIRE(ck.Open(path, &entries));
     REQUIRE(entries.size() == items.size());
     CHECK(!Listed(TempOf(path)));
@@ -210,7 +170,7 @@ TEST(FrontCompressionTakesTheWholeShorterPath) {
     CelticKings ck;
     REQUIRE(ck.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(ck.Open(WriteArchive("short.pak", WriteHmmsysRaw(3, directory, {})), &entries));
+    REQUIRE(ck.Open(scratch.Write("short.pak", WriteHmmsysRaw(3, directory, {})), &entries));
     REQUIRE(entries.size() == 3);
     CHECK_TEXT(entries[0].Name, "abc\\de");
     CHECK_TEXT(entries[1].Name, "abc\\def.x");
@@ -241,7 +201,7 @@ TEST(DirectoryFailures) {
     CelticKings ck;
     REQUIRE(ck.Ready);
     for (const Case& c : cases) {
-        std::string path = WriteArchive("directory.pak", c.Bytes);
+        std::string path = scratch.Write("directory.pak", c.Bytes);
         REQUIRE(ck.Ops.OpenArchiveFile(path.c_str()));
         uint32_t count = 0;
         REQUIRE(ck.Ops.ReadHeader(&count));
@@ -276,7 +236,7 @@ TEST(HeaderFailuresCloseAndLeaveNoTempFile) {
     } cases[] = {
         {"tiny.pak", Bytes("HMM"), HeaderReadFailed},
         {"short.pak", std::vector<uint8_t>(pack.begin(), pack.begin() + 31), HeaderReadFailed},
-        {"badsig.pak", badSignature, "Неверный заголовок файла."},
+        {"badsig.pak", badSignature, BadHeader},
         {"nocount.pak", std::vector<uint8_t>(pack.begin(), pack.begin() + 34),
          "Неверный размер считанных данных."},
         {"lzss4.pak", Bytes("LZSS"), HeaderReadFailed},
@@ -287,11 +247,11 @@ TEST(HeaderFailuresCloseAndLeaveNoTempFile) {
         {"tablecut.pak", tableCut, DataReadFailed},
         {"beyond.pak", beyond, DataReadFailed},
         {"nochunks.pak", Join(WriteLzssChunks({}), {14, 0, 0, 0}), HeaderReadFailed},
-        {"notapack.pak", WriteLzssContainer(Pattern(1000, 1)), "Неверный заголовок файла."},
+        {"notapack.pak", WriteLzssContainer(Pattern(1000, 1)), BadHeader},
     };
     CelticKings ck;
     REQUIRE(ck.Ready);
-    for (const Case& c : cases) ck.HeaderFails(WriteArchive(c.File, c.Bytes), c.Message);
+    for (const Case& c : cases) ck.HeaderFails(scratch.Write(c.File, c.Bytes), c.Message);
 }
 
 TEST(ContainerUnpacksIntoATempFileRemovedAtClose) {
@@ -301,7 +261,7 @@ TEST(ContainerUnpacksIntoATempFileRemovedAtClose) {
     REQUIRE(container.size() < pack.size());
     CelticKings ck;
     REQUIRE(ck.Ready);
-    std::string path = WriteArchive("container.pak", container);
+    std::string path = scratch.Write("container.pak", container);
     std::vector<FileEntry> entries;
     REQUIRE(ck.Open(path, &entries));
     REQUIRE(entries.size() == items.size());
@@ -317,20 +277,14 @@ TEST(ContainerUnpacksIntoATempFileRemovedAtClose) {
 #endif
     ck.Ops.SetBufferSize(5000);
     for (size_t i = 0; i < items.size(); ++i) {
-        std::vector<uint8_t> data;
-        CHECK(ck.ToMemory(entries[i], &data));
-        CHECK(data == items[i].Data);
-        bool ok = false;
-        ck.ToChunks(entries[i], &data, &ok);
-        CHECK(ok);
-        CHECK(data == items[i].Data);
+        ck.CheckExtracts(entries[i], items[i].Data);
     }
     CHECK(ck.Ops.CloseArchiveFile());
     CHECK(!Listed(TempOf(path)));
     CHECK(ck.Ops.CloseArchiveFile());
 
     // A plain pack opened next reads from the archive again.
-    REQUIRE(ck.Open(WriteArchive("after.pak", pack), &entries));
+    REQUIRE(ck.Open(scratch.Write("after.pak", pack), &entries));
     std::vector<uint8_t> data;
     CHECK(ck.ToMemory(entries[1], &data));
     CHECK(data == items[1].Data);
@@ -347,7 +301,7 @@ TEST(StoredChunkIsCopiedUnchanged) {
     CelticKings ck;
     REQUIRE(ck.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(ck.Open(WriteArchive("stored.pak", container), &entries));
+    REQUIRE(ck.Open(scratch.Write("stored.pak", container), &entries));
     std::vector<uint8_t> data;
     CHECK(ck.ToMemory(entries[0], &data));
     CHECK(data == Join(Pattern(40000, 3), tail));
@@ -392,7 +346,7 @@ TEST(ChunkStreams) {
     for (const Case& c : cases) {
         REQUIRE(c.Stream.size() != PakChunkSize);
         std::vector<FileEntry> entries;
-        REQUIRE(ck.Open(WriteArchive("stream.pak", ContainerOfStream(c.Stream)), &entries));
+        REQUIRE(ck.Open(scratch.Write("stream.pak", ContainerOfStream(c.Stream)), &entries));
         std::vector<uint8_t> data;
         CHECK(ck.ToMemory(entries[0], &data));
         if (data != c.Expected) check::Fail(__FILE__, __LINE__, c.What);
@@ -406,7 +360,7 @@ TEST(TempPathProblems) {
     REQUIRE(ck.Ready);
 
     // A file already at the temporary path is replaced, then removed.
-    std::string path = WriteArchive("existing.pak", container);
+    std::string path = scratch.Write("existing.pak", container);
     WriteBytes(TempOf(path), Pattern(100000, 9));
     std::vector<FileEntry> entries;
     REQUIRE(ck.Open(path, &entries));
@@ -415,23 +369,23 @@ TEST(TempPathProblems) {
     CHECK(!Listed(TempOf(path)));
 
     // A folder in the way: the copy can't be written.
-    path = WriteArchive("folder.pak", container);
+    path = scratch.Write("folder.pak", container);
     REQUIRE(platform::CreateFolder(TempOf(path).c_str()));
     ck.HeaderFails(path, WriteFailed, false);
     CHECK(platform::RemoveFolder(TempOf(path).c_str()));  // left alone, and still empty
 
     // A path of 254 characters leaves just room for ".temp" and its NUL; 255 don't.
-    path = WriteArchive(std::string(254 - Folder().size(), 'n'), container);
+    path = scratch.Write(std::string(254 - scratch.Folder().size(), 'n'), container);
     REQUIRE(path.size() == 254);
     REQUIRE(ck.Open(path, &entries));
     CHECK(Listed(TempOf(path)));
     CHECK(ck.Ops.CloseArchiveFile());
-    std::string name(255 - Folder().size(), 'n');
-    path = WriteArchive(name, container);
+    std::string name(255 - scratch.Folder().size(), 'n');
+    path = scratch.Write(name, container);
     REQUIRE(path.size() == 255 && FileExists(path));
     ck.HeaderFails(path, WriteFailed);
     // A plain pack at such a path needs no copy and opens.
-    path = WriteArchive(name, WriteHmmsys(PackItems()));
+    path = scratch.Write(name, WriteHmmsys(PackItems()));
     REQUIRE(ck.Open(path, &entries));
     CHECK_EQ(entries.size(), 5u);
     CHECK(ck.Ops.CloseArchiveFile());

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ByteWriter.h"
+
 struct PakItem {
     std::string Path;  // up to 255 characters
     std::vector<uint8_t> Data;
@@ -41,12 +43,10 @@ public:
     PakStream& Literal(uint8_t byte);
     // M + 2 bytes from 4096 - P back; P = 0 skips them.
     PakStream& Match(uint32_t position, uint32_t m);
-    std::vector<uint8_t> Bytes() const { return bytes; }
+    std::vector<uint8_t> Bytes() const { return bits.Bytes; }
 
 private:
-    void Bits(uint32_t value, int count);
-    std::vector<uint8_t> bytes;
-    uint64_t bitCount = 0;
+    BitWriter bits;
 };
 
 // Greedy LZSS of one chunk's bytes (at most 32768): matches of 2 to 17 bytes

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/formlibs/falloutii/FalloutWriter.h"
-#include "tests/support/ByteWriter.h"
+#include "tests/support/DemoContent.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -12,9 +12,7 @@ namespace {
 // Two seconds of Geiger counter clicks, 22050 Hz mono 8-bit PCM.
 std::vector<uint8_t> Clicks() {
     const uint32_t rate = 22050, samples = rate * 2;
-    ByteWriter wav;
-    wav.Raw("RIFF", 4).U32(36 + samples).Raw("WAVEfmt ", 8).U32(16).U16(1).U16(1);
-    wav.U32(rate).U32(rate).U16(1).U16(8).Raw("data", 4).U32(samples);
+    ByteWriter wav = WaveHeader(rate, samples, 8);
     std::vector<uint8_t> noise = Pattern(samples, 77);
     uint32_t click = 0;
     for (uint32_t i = 0; i < samples; ++i) {
@@ -26,11 +24,8 @@ std::vector<uint8_t> Clicks() {
 
 // A 48 x 32 24-bit picture: green scan lines of a terminal screen.
 std::vector<uint8_t> Terminal() {
-    const uint32_t width = 48, height = 32, rowBytes = width * 3, pixels = rowBytes * height;
-    ByteWriter bmp;
-    bmp.Raw("BM", 2).U32(54 + pixels).U32(0).U32(54);
-    bmp.U32(40).U32(width).U32(height).U16(1).U16(24).U32(0).U32(pixels).U32(2835).U32(2835);
-    bmp.U32(0).U32(0);
+    const uint32_t width = 48, height = 32;
+    ByteWriter bmp = BitmapHeader(width, height);
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t green = y % 2 ? 40 : static_cast<uint8_t>(120 + y * 4);
         for (uint32_t x = 0; x < width; ++x) bmp.U8(0).U8(green).U8(0);

@@ -1,57 +1,18 @@
 // The Fallout II FormLib through its exports: trailer and tree checks, the listing
 // without empty entries, stored extraction and the refusal of compressed entries.
 #include "FalloutWriter.h"
+#include "formlibs/frame/Bytes.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const DataReadFailed = "Ошибка чтения данных.";
-const char* const BadFile = "Некорректный файл.";
-const char* const MemoryError = "Ошибка памяти.";
-const char* const NoUnpacking = "Разархивация не поддерживается.";
+const char* const Plugin = "TEZF_DAT_FalloutII";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("falloutii");
-    return folder;
-}
-
-std::string WriteArchive(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + name;
-    WriteBytes(path, bytes);
-    return path;
-}
-
-struct Fallout : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Fallout() {
-        Ready = Bind(PluginPath("TEZF_DAT_FalloutII"));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-    bool ToMemory(const FileEntry& entry, std::vector<uint8_t>* data) {
-        data->assign(entry.UnpackedSize, 0xEE);
-        return Ops.ExtractEntry(&entry, nullptr, data->data());
-    }
-    std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok) {
-        ChunkPipe pipe;
-        data->clear();
-        *ok = pipe.Ready() && Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr);
-        return pipe.Ready() ? pipe.TakeChunks(data) : std::vector<uint32_t>();
-    }
-};
+Scratch scratch("falloutii");
 
 std::vector<FalloutItem> SampleItems() {
     std::vector<FalloutItem> items(4);
@@ -62,26 +23,18 @@ std::vector<FalloutItem> SampleItems() {
     return items;
 }
 
-void SetLe32(std::vector<uint8_t>* bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t Le32At(const std::vector<uint8_t>& bytes, size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
-}
-
 // Where record i of a written archive starts: its name length field.
 size_t RecordAt(const std::vector<uint8_t>& bytes, uint32_t index) {
     size_t f = bytes.size();
-    size_t p = f - 8 - Le32At(bytes, f - 8) + 4;
-    for (uint32_t i = 0; i < index; ++i) p += 4 + Le32At(bytes, p) + 13;
+    size_t p = f - 8 - Le32(&bytes[f - 8]) + 4;
+    for (uint32_t i = 0; i < index; ++i) p += 4 + Le32(&bytes[p]) + 13;
     return p;
 }
 
 }  // namespace
 
 TEST(InfoAndAbout) {
-    Fallout dat;
+    FormLibSession dat(Plugin);
     REQUIRE(dat.Ready);
     CHECK_EQ(dat.Info.Version, 1u);
     CHECK_EQ(dat.Info.HasHeader, 1);
@@ -96,7 +49,7 @@ TEST(InfoAndAbout) {
 
 TEST(ReaderOperationsKeepTheCallOrder) {
     FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath("TEZF_DAT_FalloutII")));
+    REQUIRE(lib.Bind(PluginPath(Plugin)));
     uint32_t count = 3;
     FileEntry entry = {};
     entry.StoredSize = entry.UnpackedSize = 1;
@@ -111,7 +64,7 @@ TEST(ReaderOperationsKeepTheCallOrder) {
 
     FormInfo info;
     lib.Ops.GetInfo(&info);
-    std::string path = WriteArchive("order.dat", WriteFallout(SampleItems()));
+    std::string path = scratch.Write("order.dat", WriteFallout(SampleItems()));
     REQUIRE(lib.Ops.OpenArchiveFile(path.c_str()));
     CHECK(!lib.Ops.ReadDirectory(&count, &entry));
     CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
@@ -119,11 +72,11 @@ TEST(ReaderOperationsKeepTheCallOrder) {
 }
 
 TEST(DirectoryFieldsFromRecords) {
-    Fallout dat;
+    FormLibSession dat(Plugin);
     REQUIRE(dat.Ready);
     std::vector<FalloutItem> items = SampleItems();
     std::vector<FileEntry> entries;
-    REQUIRE(dat.Open(WriteArchive("sample.dat", WriteFallout(items)), &entries));
+    REQUIRE(dat.Open(scratch.Write("sample.dat", WriteFallout(items)), &entries));
     REQUIRE(entries.size() == 4);
     struct Expected {
         const char* Name;
@@ -163,9 +116,9 @@ TEST(EntriesOfSizeZeroAreLeftOut) {
     }
     items[0].Unpacked = 0;
     items[2].Unpacked = 0;
-    Fallout dat;
+    FormLibSession dat(Plugin);
     REQUIRE(dat.Ready);
-    std::string path = WriteArchive("zeros.dat", WriteFallout(items));
+    std::string path = scratch.Write("zeros.dat", WriteFallout(items));
     REQUIRE(dat.Ops.OpenArchiveFile(path.c_str()));
     uint32_t count = 0;
     REQUIRE(dat.Ops.ReadHeader(&count));
@@ -188,7 +141,7 @@ TEST(EntriesOfSizeZeroAreLeftOut) {
     CHECK(dat.Ops.CloseArchiveFile());
 
     // One record, and that of size 0: nothing is listed.
-    REQUIRE(dat.Open(WriteArchive("none.dat", WriteFallout({{"gone.txt", Bytes("x"), 0, 0}})),
+    REQUIRE(dat.Open(scratch.Write("none.dat", WriteFallout({{"gone.txt", Bytes("x"), 0, 0}})),
                      &entries));
     CHECK(entries.empty());
     CHECK(dat.Ops.CloseArchiveFile());
@@ -205,16 +158,16 @@ TEST(HeaderFailures) {
     };
     std::vector<Case> cases;
     std::vector<uint8_t> bytes = good;
-    SetLe32(&bytes, f - 4, f - 1);
+    Put32(&bytes, f - 4, f - 1);
     cases.push_back({"sizeminus1.dat", bytes, BadFile});
     bytes = good;
-    SetLe32(&bytes, f - 8, f - 8);  // Z + 8 = F
+    Put32(&bytes, f - 8, f - 8);  // Z + 8 = F
     cases.push_back({"treetoobig.dat", bytes, BadFile});
     bytes = good;
-    SetLe32(&bytes, f - 8, 0xFFFFFFFA);  // Z + 8 wraps to 2
+    Put32(&bytes, f - 8, 0xFFFFFFFA);  // Z + 8 wraps to 2
     cases.push_back({"treewraps.dat", bytes, BadFile});
     bytes = good;
-    SetLe32(&bytes, f - 8, 3);  // no room for the entry count
+    Put32(&bytes, f - 8, 3);  // no room for the entry count
     cases.push_back({"treetiny.dat", bytes, BadFile});
     // A tree of the count alone holds no record.
     ByteWriter oneRecord;
@@ -227,15 +180,11 @@ TEST(HeaderFailures) {
     cases.push_back({"four.dat", {4, 0, 0, 0}, DataReadFailed});
     cases.push_back({"zero.dat", {}, DataReadFailed});
 
-    Fallout dat;
+    FormLibSession dat(Plugin);
     REQUIRE(dat.Ready);
     for (const Case& c : cases) {
-        std::string path = WriteArchive(c.File, c.Bytes);
-        REQUIRE(dat.Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 99;
-        CHECK(!dat.Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(dat.Ops.GetMessageText(), c.Message);
+        std::string path = scratch.Write(c.File, c.Bytes);
+        dat.CheckHeaderFails(path, c.Message);
         CHECK(dat.Ops.CloseArchiveFile());
     }
 }
@@ -243,10 +192,10 @@ TEST(HeaderFailures) {
 TEST(RecordsOutsideTheTreeOrWithLongNames) {
     std::vector<FalloutItem> items = SampleItems();
     items[1].Path = std::string(259, 'p');
-    Fallout dat;
+    FormLibSession dat(Plugin);
     REQUIRE(dat.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(dat.Open(WriteArchive("long259.dat", WriteFallout(items)), &entries));
+    REQUIRE(dat.Open(scratch.Write("long259.dat", WriteFallout(items)), &entries));
     CHECK_EQ(std::string(entries[1].Name), std::string(259, 'p'));
     CHECK(dat.Ops.CloseArchiveFile());
 
@@ -260,16 +209,10 @@ TEST(RecordsOutsideTheTreeOrWithLongNames) {
     items[1].Path = "short";
     cases.push_back({"onemore.dat", WriteFallout(items, 5)});
     std::vector<uint8_t> bytes = WriteFallout(items);
-    SetLe32(&bytes, RecordAt(bytes, 3), 250);  // the last name runs past the tree
+    Put32(&bytes, RecordAt(bytes, 3), 250);  // the last name runs past the tree
     cases.push_back({"namepast.dat", bytes});
     for (const Case& c : cases) {
-        std::string path = WriteArchive(c.File, c.Bytes);
-        REQUIRE(dat.Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 0;
-        REQUIRE(dat.Ops.ReadHeader(&count));
-        std::vector<FileEntry> slots(count);
-        CHECK(!dat.Ops.ReadDirectory(&count, slots.data()));
-        CHECK_TEXT(dat.Ops.GetMessageText(), MemoryError);
+        dat.CheckDirectoryFails(scratch.Write(c.File, c.Bytes), MemoryError);
         CHECK(dat.Ops.CloseArchiveFile());
     }
 }
@@ -278,10 +221,10 @@ TEST(StoredEntriesAreExtractedInChunks) {
     std::vector<uint8_t> big = Pattern(10000, 7);
     std::vector<FalloutItem> items = SampleItems();
     items.push_back({"data/big.bin", big, 0, -1});
-    Fallout dat;
+    FormLibSession dat(Plugin);
     REQUIRE(dat.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(dat.Open(WriteArchive("chunks.dat", WriteFallout(items)), &entries));
+    REQUIRE(dat.Open(scratch.Write("chunks.dat", WriteFallout(items)), &entries));
     std::vector<uint8_t> data;
     CHECK(dat.ToMemory(entries[4], &data));
     CHECK(data == big);
@@ -296,10 +239,10 @@ TEST(StoredEntriesAreExtractedInChunks) {
 }
 
 TEST(CompressedEntriesAreRefusedWithoutOutput) {
-    Fallout dat;
+    FormLibSession dat(Plugin);
     REQUIRE(dat.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(dat.Open(WriteArchive("packed.dat", WriteFallout(SampleItems())), &entries));
+    REQUIRE(dat.Open(scratch.Write("packed.dat", WriteFallout(SampleItems())), &entries));
     const FileEntry& packed = entries[2];
     REQUIRE(packed.Compressed != 0);
     std::vector<uint8_t> data;
@@ -323,24 +266,19 @@ TEST(StoredSizesThatDisagreeOrLeaveTheFile) {
     items[3] = {"ok.bin", Pattern(10, 4), 0, -1};
     std::vector<uint8_t> bytes = WriteFallout(items);
     // Record 2's offset moved to the last 5 bytes of the file: 10 bytes run past it.
-    SetLe32(&bytes, RecordAt(bytes, 2) + 4 + 8 + 9, static_cast<uint32_t>(bytes.size() - 5));
+    Put32(&bytes, RecordAt(bytes, 2) + 4 + 8 + 9, static_cast<uint32_t>(bytes.size() - 5));
 
-    Fallout dat;
+    FormLibSession dat(Plugin);
     REQUIRE(dat.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(dat.Open(WriteArchive("sizes.dat", bytes), &entries));
+    REQUIRE(dat.Open(scratch.Write("sizes.dat", bytes), &entries));
     std::vector<uint8_t> data;
     std::vector<uint8_t> first20(items[0].Data.begin(), items[0].Data.begin() + 20);
-    CHECK(dat.ToMemory(entries[0], &data));
-    CHECK(data == first20);
-    bool ok = false;
-    dat.ToChunks(entries[0], &data, &ok);
-    CHECK(ok);
-    CHECK(data == first20);
+    dat.CheckExtracts(entries[0], first20);
     for (int i : {1, 2}) {
         CHECK(!dat.ToMemory(entries[i], &data));
         CHECK_TEXT(dat.Ops.GetMessageText(), DataReadFailed);
-        ok = true;
+        bool ok = true;
         CHECK(dat.ToChunks(entries[i], &data, &ok).empty());
         CHECK(!ok);
     }

@@ -33,7 +33,3 @@ size_t BigRecordAt(const std::vector<uint8_t>& bytes, uint32_t index) {
     }
     return p;
 }
-
-void SetBe32(std::vector<uint8_t>* bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
-}

@@ -19,4 +19,3 @@ std::vector<uint8_t> WriteBig(const std::vector<BigItem>& items, bool gameTraile
 
 // Where record i of a written archive starts: its data offset field.
 size_t BigRecordAt(const std::vector<uint8_t>& bytes, uint32_t index);
-void SetBe32(std::vector<uint8_t>* bytes, size_t at, uint32_t value);

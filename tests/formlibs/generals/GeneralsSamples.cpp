@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/formlibs/generals/BigWriter.h"
-#include "tests/support/ByteWriter.h"
+#include "tests/support/DemoContent.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -13,9 +13,7 @@ namespace {
 // A rising alarm tone, 1.5 s, 22050 Hz mono 16-bit PCM.
 std::vector<uint8_t> Alarm() {
     const uint32_t rate = 22050, samples = rate * 3 / 2;
-    ByteWriter wav;
-    wav.Raw("RIFF", 4).U32(36 + samples * 2).Raw("WAVEfmt ", 8).U32(16).U16(1).U16(1);
-    wav.U32(rate).U32(rate * 2).U16(2).U16(16).Raw("data", 4).U32(samples * 2);
+    ByteWriter wav = WaveHeader(rate, samples);
     double phase = 0;
     for (uint32_t i = 0; i < samples; ++i) {
         double t = static_cast<double>(i % (rate / 2)) / (rate / 2);
@@ -27,11 +25,8 @@ std::vector<uint8_t> Alarm() {
 
 // A 32 x 32 24-bit picture: a desert camouflage of sand-coloured blocks.
 std::vector<uint8_t> Camouflage() {
-    const uint32_t side = 32, rowBytes = side * 3, pixels = rowBytes * side;
-    ByteWriter bmp;
-    bmp.Raw("BM", 2).U32(54 + pixels).U32(0).U32(54);
-    bmp.U32(40).U32(side).U32(side).U16(1).U16(24).U32(0).U32(pixels).U32(2835).U32(2835);
-    bmp.U32(0).U32(0);
+    const uint32_t side = 32;
+    ByteWriter bmp = BitmapHeader(side, side);
     std::vector<uint8_t> blocks = Pattern(64, 3);
     for (uint32_t y = 0; y < side; ++y) {
         for (uint32_t x = 0; x < side; ++x) {

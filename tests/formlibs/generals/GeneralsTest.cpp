@@ -2,56 +2,16 @@
 // directory loaded up to the data start, and plain extraction.
 #include "BigWriter.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
-#include "tests/support/LockProbeClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const DataReadFailed = "Ошибка чтения данных.";
-const char* const HeaderReadFailed = "Ошибка чтения заголовка.";
-const char* const BadHeader = "Неверный заголовок файла.";
+const char* const Plugin = "TEZF_BIG_CCGenerals";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("generals");
-    return folder;
-}
-
-std::string WriteArchive(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + name;
-    WriteBytes(path, bytes);
-    return path;
-}
-
-struct Big : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Big() {
-        Ready = Bind(PluginPath("TEZF_BIG_CCGenerals"));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-    bool ToMemory(const FileEntry& entry, std::vector<uint8_t>* data) {
-        data->assign(entry.UnpackedSize, 0xEE);
-        return Ops.ExtractEntry(&entry, nullptr, data->data());
-    }
-    std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok) {
-        ChunkPipe pipe;
-        data->clear();
-        *ok = pipe.Ready() && Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr);
-        return pipe.Ready() ? pipe.TakeChunks(data) : std::vector<uint32_t>();
-    }
-};
+Scratch scratch("generals");
 
 std::vector<BigItem> SampleItems() {
     return {
@@ -65,7 +25,7 @@ std::vector<BigItem> SampleItems() {
 }  // namespace
 
 TEST(InfoAndAbout) {
-    Big big;
+    FormLibSession big(Plugin);
     REQUIRE(big.Ready);
     CHECK_EQ(big.Info.Version, 1u);
     CHECK_EQ(big.Info.HasHeader, 1);
@@ -78,7 +38,7 @@ TEST(InfoAndAbout) {
 
 TEST(ReaderOperationsKeepTheCallOrder) {
     FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath("TEZF_BIG_CCGenerals")));
+    REQUIRE(lib.Bind(PluginPath(Plugin)));
     uint32_t count = 3;
     FileEntry entry = {};
     uint8_t memory[1];
@@ -91,7 +51,7 @@ TEST(ReaderOperationsKeepTheCallOrder) {
 
     FormInfo info;
     lib.Ops.GetInfo(&info);
-    std::string path = WriteArchive("order.big", WriteBig(SampleItems()));
+    std::string path = scratch.Write("order.big", WriteBig(SampleItems()));
     REQUIRE(lib.Ops.OpenArchiveFile(path.c_str()));
     CHECK(!lib.Ops.ReadDirectory(&count, &entry));
     CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
@@ -116,10 +76,10 @@ TEST(DirectoryFieldsFromRecords) {
             {"maps\\a.b\\readme", "", d + 725, 1},
             {longName.c_str(), "wav", d + 726, 3},
         };
-        Big big;
+        FormLibSession big(Plugin);
         REQUIRE(big.Ready);
         std::vector<FileEntry> entries;
-        REQUIRE(big.Open(WriteArchive(trailer ? "game.big" : "other.big", bytes), &entries));
+        REQUIRE(big.Open(scratch.Write(trailer ? "game.big" : "other.big", bytes), &entries));
         REQUIRE(entries.size() == 4);
         for (uint32_t i = 0; i < 4; ++i) {
             CHECK_EQ(entries[i].Index, i);
@@ -150,10 +110,10 @@ TEST(NumbersAreBigEndian) {
         bytes[BigRecordAt(bytes, 257) + k] = offset[k];
         bytes[BigRecordAt(bytes, 257) + 4 + k] = size[k];
     }
-    Big big;
+    FormLibSession big(Plugin);
     REQUIRE(big.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(big.Open(WriteArchive("many.big", bytes), &entries));
+    REQUIRE(big.Open(scratch.Write("many.big", bytes), &entries));
     CHECK_EQ(entries.size(), 258u);
     CHECK_TEXT(entries[257].Name, "e257");
     CHECK_EQ(entries[257].Offset, 65536u);
@@ -167,9 +127,9 @@ TEST(HeaderFailuresCloseTheArchive) {
     lowerF[3] = 'f';
     // A count whose 9-byte minimum records cannot fit the file.
     std::vector<uint8_t> tooMany = WriteBig(SampleItems());
-    SetBe32(&tooMany, 8, static_cast<uint32_t>(tooMany.size()) / 9);
+    Put32Be(&tooMany, 8, static_cast<uint32_t>(tooMany.size()) / 9);
     std::vector<uint8_t> huge = WriteBig({});
-    SetBe32(&huge, 8, 0xFFFFFFFF);
+    Put32Be(&huge, 8, 0xFFFFFFFF);
     struct Case {
         const char* File;
         std::vector<uint8_t> Bytes;
@@ -181,26 +141,17 @@ TEST(HeaderFailuresCloseTheArchive) {
         {"toomany.big", tooMany, BadHeader},
         {"huge.big", huge, BadHeader},
     };
-    Big big;
+    FormLibSession big(Plugin);
     REQUIRE(big.Ready);
     for (const Case& c : cases) {
-        std::string path = WriteArchive(c.File, c.Bytes);
-        REQUIRE(big.Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 99;
-        CHECK(!big.Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(big.Ops.GetMessageText(), c.Message);
-        CHECK(!big.Ops.CloseArchiveFile());
-        CHECK_TEXT(big.Ops.GetMessageText(), "Ошибка!");
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        big.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
+        CHECK_TEXT(big.Ops.GetMessageText(), "Ошибка!");  // the close found nothing
     }
     // The largest count that fits is accepted by the header.
     std::vector<uint8_t> most = WriteBig({});
     most.resize(16 + 9 * 3);
-    SetBe32(&most, 8, 3);
-    REQUIRE(big.Ops.OpenArchiveFile(WriteArchive("most.big", most).c_str()));
+    Put32Be(&most, 8, 3);
+    REQUIRE(big.Ops.OpenArchiveFile(scratch.Write("most.big", most).c_str()));
     uint32_t count = 0;
     CHECK(big.Ops.ReadHeader(&count));
     CHECK_EQ(count, 3u);
@@ -219,14 +170,14 @@ TEST(DirectoryFailures) {
     std::vector<Case> cases;
     for (uint32_t h : {0u, 21u, static_cast<uint32_t>(good.size()) + 1, 0xFFFFFFFFu}) {
         std::vector<uint8_t> bytes = good;
-        SetBe32(&bytes, 12, h);
+        Put32Be(&bytes, 12, h);
         cases.push_back({"h.big", bytes});
     }
     std::vector<uint8_t> cut = good;  // H one byte short: the last path loses its NUL
-    SetBe32(&cut, 12, static_cast<uint32_t>(BigRecordAt(good, 4)) - 1);
+    Put32Be(&cut, 12, static_cast<uint32_t>(BigRecordAt(good, 4)) - 1);
     cases.push_back({"cut.big", cut});
     std::vector<uint8_t> oneMore = good;
-    SetBe32(&oneMore, 8, 5);
+    Put32Be(&oneMore, 8, 5);
     cases.push_back({"onemore.big", oneMore});
     items[2].Path = std::string(260, 'p');
     cases.push_back({"long260.big", WriteBig(items)});
@@ -234,10 +185,10 @@ TEST(DirectoryFailures) {
     noH.Raw("BIGF", 4).U32(0).U32Be(0);
     cases.push_back({"noh.big", noH.Bytes});
 
-    Big big;
+    FormLibSession big(Plugin);
     REQUIRE(big.Ready);
     for (const Case& c : cases) {
-        std::string path = WriteArchive(c.File, c.Bytes);
+        std::string path = scratch.Write(c.File, c.Bytes);
         REQUIRE(big.Ops.OpenArchiveFile(path.c_str()));
         uint32_t count = 0;
         REQUIRE(big.Ops.ReadHeader(&count));
@@ -250,10 +201,10 @@ TEST(DirectoryFailures) {
     // A path of 259 characters is the longest taken; H = F with no data is fine.
     items[2].Path = std::string(255, 'p') + ".txt";
     std::vector<FileEntry> entries;
-    REQUIRE(big.Open(WriteArchive("long259.big", WriteBig(items)), &entries));
+    REQUIRE(big.Open(scratch.Write("long259.big", WriteBig(items)), &entries));
     CHECK_EQ(std::string(entries[2].Name), items[2].Path);
     CHECK(big.Ops.CloseArchiveFile());
-    REQUIRE(big.Open(WriteArchive("nodata.big", WriteBig({{"a.txt", {}}}, true)), &entries));
+    REQUIRE(big.Open(scratch.Write("nodata.big", WriteBig({{"a.txt", {}}}, true)), &entries));
     CHECK_EQ(entries.size(), 1u);
     CHECK(big.Ops.CloseArchiveFile());
 }
@@ -264,26 +215,16 @@ TEST(ExtractsStoredEntries) {
     items.push_back({"data/large.bin", large});
     std::vector<uint8_t> bytes = WriteBig(items);
     // Record 1 moved to end 1 byte past the file.
-    SetBe32(&bytes, BigRecordAt(bytes, 1), static_cast<uint32_t>(bytes.size()) - 699);
-    Big big;
+    Put32Be(&bytes, BigRecordAt(bytes, 1), static_cast<uint32_t>(bytes.size()) - 699);
+    FormLibSession big(Plugin);
     REQUIRE(big.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(big.Open(WriteArchive("extract.big", bytes), &entries));
+    REQUIRE(big.Open(scratch.Write("extract.big", bytes), &entries));
+    CHECK_EQ(big.CheckExtracts(entries[4], large), (std::vector<uint32_t>{16384, 16384, 7232}));
     std::vector<uint8_t> data;
-    CHECK(big.ToMemory(entries[4], &data));
-    CHECK(data == large);
-    bool ok = false;
-    CHECK_EQ(big.ToChunks(entries[4], &data, &ok), (std::vector<uint32_t>{16384, 16384, 7232}));
-    CHECK(ok);
-    CHECK(data == large);
     CHECK(big.ToMemory(entries[0], &data));
     CHECK(data == items[0].Data);
 
-    CHECK(!big.ToMemory(entries[1], &data));
-    CHECK_TEXT(big.Ops.GetMessageText(), DataReadFailed);
-    ok = true;
-    CHECK(big.ToChunks(entries[1], &data, &ok).empty());
-    CHECK(!ok);
-    CHECK_TEXT(big.Ops.GetMessageText(), DataReadFailed);
+    big.CheckRefuses(entries[1], DataReadFailed);
     CHECK(big.Ops.CloseArchiveFile());
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/formlibs/giants/GzpWriter.h"
-#include "tests/support/ByteWriter.h"
+#include "tests/support/DemoContent.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -13,9 +13,7 @@ namespace {
 // Surf on a beach, 2 s: noise swelling and ebbing, 22050 Hz mono 16-bit PCM.
 std::vector<uint8_t> Surf() {
     const uint32_t rate = 22050, samples = rate * 2;
-    ByteWriter wav;
-    wav.Raw("RIFF", 4).U32(36 + samples * 2).Raw("WAVEfmt ", 8).U32(16).U16(1).U16(1);
-    wav.U32(rate).U32(rate * 2).U16(2).U16(16).Raw("data", 4).U32(samples * 2);
+    ByteWriter wav = WaveHeader(rate, samples);
     std::vector<uint8_t> noise = Pattern(samples, 21);
     double smooth = 0;
     for (uint32_t i = 0; i < samples; ++i) {
@@ -28,11 +26,8 @@ std::vector<uint8_t> Surf() {
 
 // A 64 x 32 24-bit picture: sky, sea and an island.
 std::vector<uint8_t> Island() {
-    const uint32_t width = 64, height = 32, pixels = width * 3 * height;
-    ByteWriter bmp;
-    bmp.Raw("BM", 2).U32(54 + pixels).U32(0).U32(54);
-    bmp.U32(40).U32(width).U32(height).U16(1).U16(24).U32(0).U32(pixels).U32(2835).U32(2835);
-    bmp.U32(0).U32(0);
+    const uint32_t width = 64, height = 32;
+    ByteWriter bmp = BitmapHeader(width, height);
     for (uint32_t y = 0; y < height; ++y) {  // bottom row first
         for (uint32_t x = 0; x < width; ++x) {
             int dx = static_cast<int>(x) - 32;

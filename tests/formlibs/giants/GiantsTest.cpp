@@ -4,81 +4,37 @@
 
 #include "GzpWriter.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
-#include "tests/support/LockProbeClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const DataReadFailed = "Ошибка чтения данных.";
-const char* const BadFile = "Некорректный файл.";
-const char* const MemoryError = "Ошибка памяти.";
+const char* const Plugin = "TEZF_GZP_Giants";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("giants");
-    return folder;
-}
+Scratch scratch("giants");
 
-std::string WriteArchive(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + name;
-    WriteBytes(path, bytes);
-    return path;
-}
+// The plug-in, with 64 guard bytes after each memory block that must stay as they were.
+struct Gzp : FormLibSession {
+    Gzp() : FormLibSession(Plugin) { Guard = 64; }
 
-struct Gzp : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Gzp() {
-        Ready = Bind(PluginPath("TEZF_GZP_Giants"));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-    // Into a buffer with 64 guard bytes after UnpackedSize, which must stay as they were.
-    bool ToMemory(const FileEntry& entry, std::vector<uint8_t>* data) {
-        data->assign(entry.UnpackedSize + 64, 0xEE);
-        bool ok = Ops.ExtractEntry(&entry, nullptr, data->data());
-        CHECK(std::vector<uint8_t>(data->end() - 64, data->end()) ==
-              std::vector<uint8_t>(64, 0xEE));
-        data->resize(entry.UnpackedSize);
-        return ok;
-    }
-    std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok) {
-        ChunkPipe pipe;
-        data->clear();
-        *ok = pipe.Ready() && Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr);
-        return pipe.Ready() ? pipe.TakeChunks(data) : std::vector<uint32_t>();
-    }
     // Both modes deliver expected; the file mode in one write.
     void CheckDelivers(const FileEntry& entry, const std::vector<uint8_t>& expected) {
-        std::vector<uint8_t> data;
-        CHECK(ToMemory(entry, &data));
-        CHECK_EQ(data, expected);
-        bool ok = false;
-        std::vector<uint32_t> chunks = ToChunks(entry, &data, &ok);
-        CHECK(ok);
-        CHECK_EQ(data, expected);
+        std::vector<uint32_t> chunks = CheckExtracts(entry, expected);
         if (entry.Compressed && !expected.empty()) {
             CHECK_EQ(chunks, std::vector<uint32_t>{static_cast<uint32_t>(expected.size())});
         }
     }
+
     // Nothing is written in either mode. The memory buffer is at most 1 MiB, so a
     // declared size of gigabytes is never allocated here; the plug-in must not write.
-    void CheckRefuses(const FileEntry& entry, const char* message) {
+    void CheckRefusesUnwritten(const FileEntry& entry, const char* message) {
         size_t size = entry.UnpackedSize < (1u << 20) ? entry.UnpackedSize : (1u << 20);
-        std::vector<uint8_t> data(size + 64, 0xEE);
+        std::vector<uint8_t> data(size + Guard, 0xEE);
         CHECK(!Ops.ExtractEntry(&entry, nullptr, data.data()));
         CHECK_TEXT(Ops.GetMessageText(), message);
-        CHECK(data == std::vector<uint8_t>(size + 64, 0xEE));
+        CHECK(data == std::vector<uint8_t>(size + Guard, 0xEE));
         bool ok = true;
         CHECK(ToChunks(entry, &data, &ok).empty());
         CHECK(!ok);
@@ -119,7 +75,7 @@ TEST(InfoAndAbout) {
 
 TEST(ReaderOperationsKeepTheCallOrder) {
     FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath("TEZF_GZP_Giants")));
+    REQUIRE(lib.Bind(PluginPath(Plugin)));
     uint32_t count = 3;
     FileEntry entry = {};
     entry.Compressed = 1;
@@ -134,7 +90,7 @@ TEST(ReaderOperationsKeepTheCallOrder) {
 
     FormInfo info;
     lib.Ops.GetInfo(&info);
-    std::string path = WriteArchive("order.gzp", WriteGzp({GzpStored("a.txt", Bytes("a"))}));
+    std::string path = scratch.Write("order.gzp", WriteGzp({GzpStored("a.txt", Bytes("a"))}));
     REQUIRE(lib.Ops.OpenArchiveFile(path.c_str()));
     CHECK(!lib.Ops.ReadDirectory(&count, &entry));
     CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
@@ -154,7 +110,7 @@ TEST(DirectoryFieldsFromRecords) {
     Gzp gzp;
     REQUIRE(gzp.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(gzp.Open(WriteArchive("fields.gzp", bytes), &entries));
+    REQUIRE(gzp.Open(scratch.Write("fields.gzp", bytes), &entries));
     REQUIRE(entries.size() == 5);
     struct Expected {
         const char* Name;
@@ -195,7 +151,7 @@ TEST(EntriesOfSizeZeroAreLeftOut) {
     items[3].UnpackedSize = 0;
     Gzp gzp;
     REQUIRE(gzp.Ready);
-    std::string path = WriteArchive("zeros.gzp", WriteGzp(items));
+    std::string path = scratch.Write("zeros.gzp", WriteGzp(items));
     REQUIRE(gzp.Ops.OpenArchiveFile(path.c_str()));
     uint32_t count = 0;
     REQUIRE(gzp.Ops.ReadHeader(&count));
@@ -222,20 +178,20 @@ TEST(HeaderFailuresCloseTheArchive) {
     std::vector<uint8_t> badSignature = good;
     badSignature[3] = 0x67;
     std::vector<uint8_t> dPast = good;
-    SetLe32(&dPast, 4, f - 7);
+    Put32(&dPast, 4, f - 7);
     std::vector<uint8_t> dWraps = good;
-    SetLe32(&dWraps, 4, 0xFFFFFFFC);
+    Put32(&dWraps, 4, 0xFFFFFFFC);
     std::vector<uint8_t> tooMany = good;
-    SetLe32(&tooMany, GzpDirectoryOffset(good) + 4, 2);  // one record's bytes hold one
+    Put32(&tooMany, GzpDirectoryOffset(good) + 4, 2);  // one record's bytes hold one
     std::vector<uint8_t> huge = good;
-    SetLe32(&huge, GzpDirectoryOffset(good) + 4, 0xFFFFFFFF);
+    Put32(&huge, GzpDirectoryOffset(good) + 4, 0xFFFFFFFF);
     struct Case {
         const char* File;
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"seven.gzp", Stream({1, 0xF1, 8, 0x66, 0, 0, 0}), "Ошибка чтения заголовка."},
-        {"badsig.gzp", badSignature, "Неверный заголовок файла."},
+        {"seven.gzp", Stream({1, 0xF1, 8, 0x66, 0, 0, 0}), HeaderReadFailed},
+        {"badsig.gzp", badSignature, BadHeader},
         {"dpast.gzp", dPast, BadFile},
         {"dwraps.gzp", dWraps, BadFile},
         {"toomany.gzp", tooMany, BadFile},
@@ -244,22 +200,13 @@ TEST(HeaderFailuresCloseTheArchive) {
     Gzp gzp;
     REQUIRE(gzp.Ready);
     for (const Case& c : cases) {
-        std::string path = WriteArchive(c.File, c.Bytes);
-        REQUIRE(gzp.Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 99;
-        CHECK(!gzp.Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(gzp.Ops.GetMessageText(), c.Message);
-        CHECK(!gzp.Ops.CloseArchiveFile());
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        gzp.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
     }
     // D + 8 = F: an empty directory.
     ByteWriter empty;
     empty.U32(0x6608F101).U32(8).U32(0).U32(0);
     std::vector<FileEntry> entries;
-    REQUIRE(gzp.Open(WriteArchive("empty.gzp", empty.Bytes), &entries));
+    REQUIRE(gzp.Open(scratch.Write("empty.gzp", empty.Bytes), &entries));
     CHECK(entries.empty());
     CHECK(gzp.Ops.CloseArchiveFile());
 }
@@ -268,19 +215,13 @@ TEST(RecordsPastTheDirectory) {
     std::vector<GzpItem> items = {GzpStored(std::string(100, 'a'), Bytes("a")),
                                   GzpStored("b.txt", Bytes("b"))};
     std::vector<uint8_t> oneMore = WriteGzp(items);
-    SetLe32(&oneMore, GzpDirectoryOffset(oneMore) + 4, 3);
+    Put32(&oneMore, GzpDirectoryOffset(oneMore) + 4, 3);
     std::vector<uint8_t> namePast = WriteGzp(items);
     namePast[GzpRecordAt(namePast, 1) + 17] = 7;  // "b.txt" and its NUL are 6 bytes
     Gzp gzp;
     REQUIRE(gzp.Ready);
     for (const std::vector<uint8_t>& bytes : {oneMore, namePast}) {
-        std::string path = WriteArchive("past.gzp", bytes);
-        REQUIRE(gzp.Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 0;
-        REQUIRE(gzp.Ops.ReadHeader(&count));
-        std::vector<FileEntry> entries(count);
-        CHECK(!gzp.Ops.ReadDirectory(&count, entries.data()));
-        CHECK_TEXT(gzp.Ops.GetMessageText(), MemoryError);
+        gzp.CheckDirectoryFails(scratch.Write("past.gzp", bytes), MemoryError);
         CHECK(gzp.Ops.CloseArchiveFile());  // the archive stays open
     }
 }
@@ -320,7 +261,7 @@ TEST(DecodesHandMadeStreams) {
     Gzp gzp;
     REQUIRE(gzp.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(gzp.Open(WriteArchive("hand.gzp", WriteGzp(items)), &entries));
+    REQUIRE(gzp.Open(scratch.Write("hand.gzp", WriteGzp(items)), &entries));
     REQUIRE(entries.size() == items.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         CHECK_EQ(LzssDecodeReference(cases[i].Stream, entries[i].UnpackedSize), cases[i].Expected);
@@ -353,7 +294,7 @@ TEST(EncodedEntriesRoundTrip) {
     Gzp gzp;
     REQUIRE(gzp.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(gzp.Open(WriteArchive("roundtrip.gzp", WriteGzp(items)), &entries));
+    REQUIRE(gzp.Open(scratch.Write("roundtrip.gzp", WriteGzp(items)), &entries));
     for (size_t i = 0; i < entries.size(); ++i) gzp.CheckDelivers(entries[i], datas[i]);
     CHECK(gzp.Ops.CloseArchiveFile());
 }
@@ -372,7 +313,7 @@ TEST(ArbitraryStreamsDecodeAsTheSteps) {
     Gzp gzp;
     REQUIRE(gzp.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(gzp.Open(WriteArchive("arbitrary.gzp", WriteGzp(items)), &entries));
+    REQUIRE(gzp.Open(scratch.Write("arbitrary.gzp", WriteGzp(items)), &entries));
     for (size_t i = 0; i < entries.size(); ++i) {
         gzp.CheckDelivers(entries[i], LzssDecodeReference(items[i].Stored, items[i].UnpackedSize));
     }
@@ -393,16 +334,16 @@ TEST(SizesBeyondTheFileFailCleanly) {
     };
     std::vector<uint8_t> bytes = WriteGzp(items);
     const uint32_t f = static_cast<uint32_t>(bytes.size());
-    SetLe32(&bytes, GzpRecordAt(bytes, 4), 16 + f);           // stored size past the file
-    SetLe32(&bytes, GzpRecordAt(bytes, 5), 10);               // stored size field below 16
-    SetLe32(&bytes, GzpRecordAt(bytes, 6) + 12, 0xFFFFFFF8);  // block offset + 16 wraps
+    Put32(&bytes, GzpRecordAt(bytes, 4), 16 + f);           // stored size past the file
+    Put32(&bytes, GzpRecordAt(bytes, 5), 10);               // stored size field below 16
+    Put32(&bytes, GzpRecordAt(bytes, 6) + 12, 0xFFFFFFF8);  // block offset + 16 wraps
     Gzp gzp;
     REQUIRE(gzp.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(gzp.Open(WriteArchive("sizes.gzp", bytes), &entries));
+    REQUIRE(gzp.Open(scratch.Write("sizes.gzp", bytes), &entries));
     REQUIRE(entries.size() == 8);
     CHECK_EQ(entries[6].Offset, 0xFFFFFFFFu);
-    for (int i : {0, 1, 2, 4, 5, 6}) gzp.CheckRefuses(entries[i], DataReadFailed);
+    for (int i : {0, 1, 2, 4, 5, 6}) gzp.CheckRefusesUnwritten(entries[i], DataReadFailed);
     gzp.CheckDelivers(entries[3],
                       std::vector<uint8_t>(items[3].Stored.begin(), items[3].Stored.begin() + 20));
     gzp.CheckDelivers(entries[7], LzssDecodeReference(items[7].Stored, 17 * 144 / 17 + 144));

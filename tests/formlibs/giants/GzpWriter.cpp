@@ -1,5 +1,6 @@
 #include "GzpWriter.h"
 
+#include "formlibs/frame/Bytes.h"
 #include "tests/support/ByteWriter.h"
 
 namespace {
@@ -46,17 +47,13 @@ std::vector<uint8_t> WriteGzp(const std::vector<GzpItem>& items) {
 }
 
 uint32_t GzpDirectoryOffset(const std::vector<uint8_t>& bytes) {
-    return bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<uint32_t>(bytes[7]) << 24;
+    return Le32(&bytes[4]);
 }
 
 size_t GzpRecordAt(const std::vector<uint8_t>& bytes, uint32_t index) {
     size_t p = GzpDirectoryOffset(bytes) + 8;
     for (uint32_t i = 0; i < index; ++i) p += GzpRecordFixedSize + bytes[p + 17];
     return p;
-}
-
-void SetLe32(std::vector<uint8_t>* bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 std::vector<uint8_t> LzssEncode(const std::vector<uint8_t>& data, int chainLimit) {

@@ -25,7 +25,6 @@ std::vector<uint8_t> WriteGzp(const std::vector<GzpItem>& items);
 // Where the directory records of a written archive start, and record i.
 uint32_t GzpDirectoryOffset(const std::vector<uint8_t>& bytes);
 size_t GzpRecordAt(const std::vector<uint8_t>& bytes, uint32_t index);
-void SetLe32(std::vector<uint8_t>* bytes, size_t at, uint32_t value);
 
 // Greedy LZSS with hash chains: literals and matches of 3 to 18 bytes from up to
 // 4096 bytes back (a distance of 4096 is the ring position about to be written).

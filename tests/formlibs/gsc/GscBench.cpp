@@ -3,16 +3,11 @@
 //   gsc_bench <folder> [buffer size]
 // The archive (512 MiB, 4096 entries, every other one scrambled) is made in
 // <folder> on the first run.
-#include <stdio.h>
-#include <stdlib.h>
-
-#include <chrono>
 #include <string>
 
-#include "platform/File.h"
-#include "platform/System.h"
 #include "tests/formlibs/gsc/GscWriter.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/Bench.h"
+#include "tests/support/ByteWriter.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -21,7 +16,6 @@ const uint32_t EntryCount = 4096;
 const uint32_t EntrySize = 128 * 1024;
 
 bool MakeArchive(const std::string& path) {
-    if (FileExists(path)) return true;
     std::vector<GscItem> items(EntryCount);
     for (uint32_t i = 0; i < EntryCount; ++i) {
         items[i].Path = "bench/" + std::to_string(i % 64) + "/entry" + std::to_string(i) + ".bin";
@@ -31,65 +25,14 @@ bool MakeArchive(const std::string& path) {
     std::vector<uint8_t> head = WriteGsc(items);
     for (uint32_t i = 0; i < EntryCount; ++i) {
         uint32_t position = i * EntrySize;
-        for (int k = 0; k < 4; ++k) {
-            head[GscRecordField(i, 68) + k] = static_cast<uint8_t>(~position >> (8 * k));
-            head[GscRecordField(i, 72) + k] = static_cast<uint8_t>(EntrySize >> (8 * k));
-        }
+        Put32(&head, GscRecordField(i, 68), ~position);
+        Put32(&head, GscRecordField(i, 72), EntrySize);
     }
-    platform::FileHandle file = platform::CreateForWrite(path.c_str());
-    if (file == platform::NoFile) return false;
-    bool ok = platform::WriteAll(file, head.data(), static_cast<uint32_t>(head.size()));
-    std::vector<uint8_t> data = Pattern(EntrySize, 11);
-    for (uint32_t i = 0; ok && i < EntryCount; ++i) {
-        ok = platform::WriteAll(file, data.data(), EntrySize);
-    }
-    return platform::CloseFile(file) && ok;
+    return WriteRepeated(path, head, Pattern(EntrySize, 11), EntryCount);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: gsc_bench <folder> [buffer size]\n");
-        return 2;
-    }
-    std::string folder = std::string(argv[1]);
-    if (folder.back() != '/' && folder.back() != '\\') folder += Separator;
-    uint32_t bufferSize = argc > 2 ? static_cast<uint32_t>(strtoul(argv[2], nullptr, 10)) : 16384;
-    std::string archive = folder + "bench.gsc";
-    if (!MakeArchive(archive)) {
-        fprintf(stderr, "cannot write %s\n", archive.c_str());
-        return 1;
-    }
-    std::string out = folder + "out" + Separator;
-    platform::CreateFolder(out.c_str());
-
-    FormLibClient lib;
-    FormInfo info;
-    if (!lib.Bind(PluginPath("TEZF_GSC_Cossacks"))) return 1;
-    lib.Ops.GetInfo(&info);
-    lib.Ops.SetBufferSize(bufferSize);
-
-    auto start = std::chrono::steady_clock::now();
-    uint32_t count = 0;
-    if (!lib.Ops.OpenArchiveFile(archive.c_str()) || !lib.Ops.ReadHeader(&count)) return 1;
-    std::vector<FileEntry> entries(count);
-    if (!lib.Ops.ReadDirectory(&count, entries.data())) return 1;
-    uint64_t bytes = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        std::string path = out + std::to_string(i) + ".bin";
-        platform::FileHandle file = platform::CreateForWrite(path.c_str());
-        if (file == platform::NoFile || !lib.Ops.ExtractEntry(&entries[i], file, nullptr)) {
-            fprintf(stderr, "entry %u failed\n", i);
-            return 1;
-        }
-        platform::CloseFile(file);
-        bytes += entries[i].UnpackedSize;
-    }
-    lib.Ops.CloseArchiveFile();
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("extracted %u entries, %.0f MiB, buffer %u: %.3f s, %.0f MiB/s\n", count,
-           bytes / 1048576.0, bufferSize, seconds, bytes / 1048576.0 / seconds);
-    return 0;
+    return ExtractBenchMain(argc, argv, "gsc_bench", "TEZF_GSC_Cossacks", "bench.gsc", MakeArchive);
 }

@@ -2,60 +2,18 @@
 #include "GscWriter.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
-#include "tests/support/ChunkPipe.h"
+#include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const DataReadFailed = "Ошибка чтения данных.";
+const char* const Plugin = "TEZF_GSC_Cossacks";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("gsc");
-    return folder;
-}
-
-std::string WriteArchive(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + name;
-    WriteBytes(path, bytes);
-    return path;
-}
-
-// A bound plug-in that has given its information, as the host keeps it.
-struct Gsc : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Gsc() {
-        Ready = Bind(PluginPath("TEZF_GSC_Cossacks"));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-    bool ToMemory(const FileEntry& entry, std::vector<uint8_t>* data) {
-        data->assign(entry.UnpackedSize, 0xEE);
-        return Ops.ExtractEntry(&entry, nullptr, data->data());
-    }
-    // Extracts to a message pipe and returns the sizes of the writes.
-    std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok) {
-        ChunkPipe pipe;
-        data->clear();
-        if (!pipe.Ready()) {
-            *ok = false;
-            return {};
-        }
-        *ok = Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr);
-        return pipe.TakeChunks(data);
-    }
-};
+Scratch scratch("gsc");
 
 std::vector<uint8_t> Three(uint8_t a, uint8_t b, uint8_t c) {
     return {a, b, c};
@@ -75,16 +33,16 @@ std::vector<GscItem> SampleItems() {
 
 TEST(ExportsResolveAndReportVersionOne) {
     FormLibClient lib;
-    REQUIRE(lib.Load(PluginPath("TEZF_GSC_Cossacks")));
+    REQUIRE(lib.Load(PluginPath(Plugin)));
     CHECK_EQ(lib.GetVersion(), 1u);
     CHECK_EQ(lib.GetVersion(), 1u);
 }
 
 TEST(FreshObjectRefusesOutOfOrderCalls) {
     FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath("TEZF_GSC_Cossacks")));
+    REQUIRE(lib.Bind(PluginPath(Plugin)));
     CHECK_TEXT(lib.Ops.GetMessageText(), "Ошибка");
-    std::string path = WriteArchive("order.gsc", WriteGsc(SampleItems()));
+    std::string path = scratch.Write("order.gsc", WriteGsc(SampleItems()));
 
     CHECK(!lib.Ops.OpenArchiveFile(path.c_str()));
     CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
@@ -109,7 +67,7 @@ TEST(FreshObjectRefusesOutOfOrderCalls) {
 }
 
 TEST(InfoOptionsBufferSizeAndAbout) {
-    Gsc gsc;
+    FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
     CHECK_EQ(gsc.Info.Version, 1u);
     CHECK_EQ(gsc.Info.HasHeader, 1);
@@ -126,17 +84,17 @@ TEST(InfoOptionsBufferSizeAndAbout) {
 
 TEST(DeleteAllTwice) {
     FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath("TEZF_GSC_Cossacks")));
+    REQUIRE(lib.Bind(PluginPath(Plugin)));
     CHECK(lib.DeleteAll());
     CHECK(!lib.DeleteAll());
 }
 
 TEST(DirectoryFieldsFromRecords) {
-    Gsc gsc;
+    FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
     std::vector<GscItem> items = SampleItems();
     std::vector<FileEntry> entries;
-    REQUIRE(gsc.Open(WriteArchive("sample.gsc", WriteGsc(items)), &entries));
+    REQUIRE(gsc.Open(scratch.Write("sample.gsc", WriteGsc(items)), &entries));
     REQUIRE(entries.size() == 5);
 
     struct Expected {
@@ -171,24 +129,24 @@ TEST(StoredPositionIsAComplementRelativeToDataStart) {
         uint32_t Stored;
         uint32_t Offset;  // relative to the data start D
     } cases[] = {{0xFFFFFFFF, 0}, {0xFFFFFFF5, 10}, {0x00000000, 0xFFFFFFFF}};
-    Gsc gsc;
+    FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
     const uint32_t d = GscHeaderSize + GscRecordSize;
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = WriteGsc({{"a.bin", Bytes("abc"), false}});
-        for (int i = 0; i < 4; ++i) bytes[GscRecordField(0, 68) + i] = uint8_t(c.Stored >> (8 * i));
+        Put32(&bytes, GscRecordField(0, 68), c.Stored);
         std::vector<FileEntry> entries;
-        REQUIRE(gsc.Open(WriteArchive("position.gsc", bytes), &entries));
+        REQUIRE(gsc.Open(scratch.Write("position.gsc", bytes), &entries));
         CHECK_EQ(entries[0].Offset, d + c.Offset);
         CHECK(gsc.Ops.CloseArchiveFile());
     }
 }
 
 TEST(EmptyDirectoryAndFullWidthPath) {
-    Gsc gsc;
+    FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(gsc.Open(WriteArchive("empty.gsc", WriteGsc({})), &entries));
+    REQUIRE(gsc.Open(scratch.Write("empty.gsc", WriteGsc({})), &entries));
     CHECK(entries.empty());
     CHECK(gsc.Ops.CloseArchiveFile());
 
@@ -196,7 +154,7 @@ TEST(EmptyDirectoryAndFullWidthPath) {
     std::string path64 = "folder/" + std::string(53, 'n') + ".txt";
     REQUIRE(path64.size() == 64);
     REQUIRE(
-        gsc.Open(WriteArchive("path64.gsc", WriteGsc({{path64, Bytes("t"), false}})), &entries));
+        gsc.Open(scratch.Write("path64.gsc", WriteGsc({{path64, Bytes("t"), false}})), &entries));
     std::string name64 = "folder\\" + std::string(53, 'n') + ".txt";
     CHECK_TEXT(entries[0].Name, name64.c_str());
     CHECK_TEXT(entries[0].Extension, "txt");
@@ -211,33 +169,23 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"zero.gsc", {}, "Ошибка чтения заголовка."},
-        {"short.gsc", Bytes("GSC"), "Ошибка чтения заголовка."},
+        {"zero.gsc", {}, HeaderReadFailed},
+        {"short.gsc", Bytes("GSC"), HeaderReadFailed},
         {"badsig.gsc", badSignature, "Неверный заголовок."},
         {"twelve.gsc", Bytes("GSCfmt\1\2\3\4\5\6"), DataReadFailed},
     };
-    Gsc gsc;
+    FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
     for (const Case& c : cases) {
-        std::string path = WriteArchive(c.File, c.Bytes);
-        REQUIRE(gsc.Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 99;
-        CHECK(!gsc.Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(gsc.Ops.GetMessageText(), c.Message);
-        // Already closed: the host's own close finds nothing to close.
-        CHECK(!gsc.Ops.CloseArchiveFile());
-        CHECK_TEXT(gsc.Ops.GetMessageText(), "Ошибка!");
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        gsc.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
+        CHECK_TEXT(gsc.Ops.GetMessageText(), "Ошибка!");  // the close found nothing
     }
 }
 
 TEST(MissingArchiveCannotBeLoaded) {
-    Gsc gsc;
+    FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
-    CHECK(!gsc.Ops.OpenArchiveFile((Folder() + "missing.gsc").c_str()));
+    CHECK(!gsc.Ops.OpenArchiveFile((scratch.Folder() + "missing.gsc").c_str()));
     CHECK_TEXT(gsc.Ops.GetMessageText(), "Невозможно загрузить файл.");
     CHECK(!gsc.Ops.CloseArchiveFile());
 }
@@ -245,12 +193,12 @@ TEST(MissingArchiveCannotBeLoaded) {
 TEST(DirectoryThatDoesNotFitTheFileIsRefused) {
     // 53024288 x 81 wraps to 32 in 32 bits; the check must not.
     const uint32_t counts[] = {2, 0xFFFFFFFF, 53024288};
-    Gsc gsc;
+    FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
     for (uint32_t n : counts) {
         std::vector<uint8_t> bytes = WriteGsc({{"a.bin", Pattern(10, 3), false}});
-        for (int i = 0; i < 4; ++i) bytes[10 + i] = uint8_t(n >> (8 * i));
-        std::string path = WriteArchive("toolong.gsc", bytes);
+        Put32(&bytes, 10, n);
+        std::string path = scratch.Write("toolong.gsc", bytes);
         REQUIRE(gsc.Ops.OpenArchiveFile(path.c_str()));
         uint32_t count = 0;
         REQUIRE(gsc.Ops.ReadHeader(&count));
@@ -265,11 +213,11 @@ TEST(DirectoryThatDoesNotFitTheFileIsRefused) {
 
 TEST(ExtractsWholeEntriesInChunksOfTheBufferSize) {
     std::vector<uint8_t> big = Pattern(40000, 7);
-    Gsc gsc;
+    FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
     std::vector<FileEntry> entries;
     REQUIRE(gsc.Open(
-        WriteArchive("big.gsc", WriteGsc({{"x/big.bin", big, false}, {"x/empty.bin", {}, false}})),
+        scratch.Write("big.gsc", WriteGsc({{"x/big.bin", big, false}, {"x/empty.bin", {}, false}})),
         &entries));
     std::vector<uint8_t> data;
     CHECK(gsc.ToMemory(entries[0], &data));
@@ -296,7 +244,7 @@ TEST(ExtractsWholeEntriesInChunksOfTheBufferSize) {
     CHECK(ok);
 
     // A real output file receives the same bytes.
-    std::string out = Folder() + "big.out";
+    std::string out = scratch.Folder() + "big.out";
     platform::FileHandle file = platform::CreateForWrite(out.c_str());
     REQUIRE(file != platform::NoFile);
     CHECK(gsc.Ops.ExtractEntry(&entries[0], file, nullptr));
@@ -306,12 +254,12 @@ TEST(ExtractsWholeEntriesInChunksOfTheBufferSize) {
 }
 
 TEST(ScrambledEntriesAreDescrambled) {
-    Gsc gsc;
+    FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
     std::vector<FileEntry> entries;
     // Stored as 78 79 00, delivered as 00 01 78.
-    REQUIRE(gsc.Open(WriteArchive("xor.gsc", WriteGsc({{"s.bin", Three(0, 1, 0x78), true},
-                                                       {"p.bin", Three(0, 1, 0x78), false}})),
+    REQUIRE(gsc.Open(scratch.Write("xor.gsc", WriteGsc({{"s.bin", Three(0, 1, 0x78), true},
+                                                        {"p.bin", Three(0, 1, 0x78), false}})),
                      &entries));
     std::vector<uint8_t> data;
     CHECK(gsc.ToMemory(entries[0], &data));
@@ -337,16 +285,14 @@ TEST(EntryBeyondTheFileFailsWithoutOutput) {
         {~100u, 1},          // starts past the end
         {~0u, 0xFFFFFFF0u},  // offset + size wraps
     };
-    Gsc gsc;
+    FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = WriteGsc({{"a.bin", Pattern(10, 5), false}});
-        for (int i = 0; i < 4; ++i) {
-            bytes[GscRecordField(0, 68) + i] = uint8_t(c.Stored >> (8 * i));
-            bytes[GscRecordField(0, 72) + i] = uint8_t(c.Size >> (8 * i));
-        }
+        Put32(&bytes, GscRecordField(0, 68), c.Stored);
+        Put32(&bytes, GscRecordField(0, 72), c.Size);
         std::vector<FileEntry> entries;
-        REQUIRE(gsc.Open(WriteArchive("beyond.gsc", bytes), &entries));
+        REQUIRE(gsc.Open(scratch.Write("beyond.gsc", bytes), &entries));
         std::vector<uint8_t> memory(64);
         CHECK(!gsc.Ops.ExtractEntry(&entries[0], nullptr, memory.data()));
         CHECK_TEXT(gsc.Ops.GetMessageText(), DataReadFailed);
@@ -360,9 +306,9 @@ TEST(EntryBeyondTheFileFailsWithoutOutput) {
 }
 
 TEST(CloseTwiceAndReopenWithoutNewInfo) {
-    Gsc gsc;
+    FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
-    std::string path = WriteArchive("twice.gsc", WriteGsc(SampleItems()));
+    std::string path = scratch.Write("twice.gsc", WriteGsc(SampleItems()));
     std::vector<FileEntry> entries;
     REQUIRE(gsc.Open(path, &entries));
     CHECK(gsc.Ops.CloseArchiveFile());
@@ -381,19 +327,19 @@ TEST(CloseTwiceAndReopenWithoutNewInfo) {
 }
 
 TEST(CyrillicArchivePath) {
-    Gsc gsc;
+    FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(gsc.Open(WriteArchive("архив.gsc", WriteGsc(SampleItems())), &entries));
+    REQUIRE(gsc.Open(scratch.Write("архив.gsc", WriteGsc(SampleItems())), &entries));
     CHECK_EQ(entries.size(), 5u);
     CHECK(gsc.Ops.CloseArchiveFile());
 }
 
 #ifdef _WIN32
 TEST(ArchiveIsHeldWhileOpen) {
-    Gsc gsc;
+    FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
-    std::string path = WriteArchive("held.gsc", WriteGsc(SampleItems()));
+    std::string path = scratch.Write("held.gsc", WriteGsc(SampleItems()));
     REQUIRE(gsc.Ops.OpenArchiveFile(path.c_str()));
     CHECK_EQ(RunLockProbe("write", path), ERROR_SHARING_VIOLATION);
     CHECK_EQ(RunLockProbe("lock", path), ERROR_LOCK_VIOLATION);
@@ -403,9 +349,9 @@ TEST(ArchiveIsHeldWhileOpen) {
 }
 
 TEST(ArchiveHeldByOthersCannotBeOpened) {
-    Gsc gsc;
+    FormLibSession gsc(Plugin);
     REQUIRE(gsc.Ready);
-    std::string path = WriteArchive("other.gsc", WriteGsc(SampleItems()));
+    std::string path = scratch.Write("other.gsc", WriteGsc(SampleItems()));
     std::u16string wide = platform::Utf16FromCp1251(path.c_str());
     const wchar_t* name = reinterpret_cast<const wchar_t*>(wide.c_str());
 
@@ -428,9 +374,9 @@ TEST(ArchiveHeldByOthersCannotBeOpened) {
 }
 
 TEST(DeleteAllLeavesAnOpenArchiveHeld) {
-    std::string path = WriteArchive("orphan.gsc", WriteGsc(SampleItems()));
+    std::string path = scratch.Write("orphan.gsc", WriteGsc(SampleItems()));
     FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath("TEZF_GSC_Cossacks")));
+    REQUIRE(lib.Bind(PluginPath(Plugin)));
     FormInfo info;
     lib.Ops.GetInfo(&info);
     REQUIRE(lib.Ops.OpenArchiveFile(path.c_str()));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/formlibs/heroes4/Heroes4Writer.h"
-#include "tests/support/ByteWriter.h"
+#include "tests/support/DemoContent.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -14,9 +14,7 @@ namespace {
 std::vector<uint8_t> Fanfare() {
     const uint32_t rate = 22050, note = rate / 3, samples = note * 3;
     const double pitches[3] = {523.25, 659.25, 783.99};
-    ByteWriter wav;
-    wav.Raw("RIFF", 4).U32(36 + samples * 2).Raw("WAVEfmt ", 8).U32(16).U16(1).U16(1);
-    wav.U32(rate).U32(rate * 2).U16(2).U16(16).Raw("data", 4).U32(samples * 2);
+    ByteWriter wav = WaveHeader(rate, samples);
     for (uint32_t i = 0; i < samples; ++i) {
         double t = static_cast<double>(i % note) / rate;
         double v = sin(2 * M_PI * pitches[i / note] * t) > 0 ? 1 : -1;  // square wave
@@ -27,11 +25,8 @@ std::vector<uint8_t> Fanfare() {
 
 // A 32 x 32 24-bit picture: a blue shield on gold.
 std::vector<uint8_t> Banner() {
-    const uint32_t side = 32, pixels = side * side * 3;
-    ByteWriter bmp;
-    bmp.Raw("BM", 2).U32(54 + pixels).U32(0).U32(54);
-    bmp.U32(40).U32(side).U32(side).U16(1).U16(24).U32(0).U32(pixels).U32(2835).U32(2835);
-    bmp.U32(0).U32(0);
+    const uint32_t side = 32;
+    ByteWriter bmp = BitmapHeader(side, side);
     for (int y = 0; y < 32; ++y) {  // bottom row first
         for (int x = 0; x < 32; ++x) {
             int half = y < 16 ? (y * 15) / 16 : 15;
@@ -46,14 +41,6 @@ std::vector<uint8_t> Banner() {
     return bmp.Bytes;
 }
 
-H4rItem Item(const char* name, const std::vector<uint8_t>& data, H4rKind kind) {
-    H4rItem item;
-    item.Name = name;
-    item.Data = data;
-    item.Kind = kind;
-    return item;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,10 +50,10 @@ int main(int argc, char** argv) {
     }
     // Dots before the extension are folder separators in this format.
     std::vector<H4rItem> items = {
-        Item("readme.txt", Bytes("Demo archive for Tezarium.\r\n"), H4rKind::Stored),
-        Item("images.banners.shield.bmp", Banner(), H4rKind::Compressed),
-        Item("sounds.fanfare.wav", Fanfare(), H4rKind::Compressed),
-        Item("texts.русский.txt", Bytes("Привет из архива.\r\n"), H4rKind::Compressed),
+        H4rStored("readme.txt", Bytes("Demo archive for Tezarium.\r\n")),
+        H4rCompressed("images.banners.shield.bmp", Banner()),
+        H4rCompressed("sounds.fanfare.wav", Fanfare()),
+        H4rCompressed("texts.русский.txt", Bytes("Привет из архива.\r\n")),
     };
     return WriteBytes(std::string(argv[1]) + "/heroes4-demo.h4r", WriteH4r(items).Bytes) ? 0 : 1;
 }

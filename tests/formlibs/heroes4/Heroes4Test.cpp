@@ -6,79 +6,17 @@
 #include "Heroes4Writer.h"
 #include "formlibs/frame/Bytes.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
-#include "tests/support/LockProbeClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
 const char* const Plugin = "TEZF_H4R_HeroesIV";
-const char* const DataReadFailed = "Ошибка чтения данных.";
 const char* const InflateFailed = "Ошибка распаковки.";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("heroes4");
-    return folder;
-}
-
-std::string WriteArchive(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + name;
-    WriteBytes(path, bytes);
-    return path;
-}
-
-// A bound plug-in that has given its information, as the host keeps it.
-struct Heroes4 : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Heroes4() {
-        Ready = Bind(PluginPath(Plugin));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-    bool ToMemory(const FileEntry& entry, std::vector<uint8_t>* data) {
-        data->assign(entry.UnpackedSize, 0xEE);
-        return Ops.ExtractEntry(&entry, nullptr, data->data());
-    }
-    std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok) {
-        ChunkPipe pipe;
-        data->clear();
-        *ok = pipe.Ready() && Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr);
-        return pipe.TakeChunks(data);
-    }
-};
-
-std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
-    ByteWriter writer{bytes};
-    writer.Patch32(at, value);
-    return writer.Bytes;
-}
-
-H4rItem Compressed(const char* name, const std::vector<uint8_t>& data, uint8_t flags = 0) {
-    H4rItem item;
-    item.Name = name;
-    item.Data = data;
-    item.Kind = H4rKind::Compressed;
-    item.GzipFlags = flags;
-    return item;
-}
-
-H4rItem Stored(const char* name, const std::vector<uint8_t>& data, uint8_t method = 0) {
-    H4rItem item;
-    item.Name = name;
-    item.Data = data;
-    item.Method = method;
-    return item;
-}
+Scratch scratch("heroes4");
 
 H4rItem Skipped(const char* name, uint32_t zeroField, const char* ignored = "") {
     H4rItem item;
@@ -105,21 +43,16 @@ std::vector<uint8_t> Compressible() {
 
 // Extracts entry in both modes and checks the bytes; compressed entries go out in
 // one write.
-void CheckExtracts(Heroes4& lib, const FileEntry& entry, const std::vector<uint8_t>& expected) {
-    std::vector<uint8_t> data;
-    CHECK(lib.ToMemory(entry, &data));
-    CHECK(data == expected);
-    bool ok = false;
-    std::vector<uint32_t> chunks = lib.ToChunks(entry, &data, &ok);
-    CHECK(ok);
-    CHECK(data == expected);
+void CheckDelivers(FormLibSession& lib, const FileEntry& entry,
+                   const std::vector<uint8_t>& expected) {
+    std::vector<uint32_t> chunks = lib.CheckExtracts(entry, expected);
     if (entry.Compressed) CHECK_EQ(chunks.size(), 1u);
 }
 
 }  // namespace
 
 TEST(InfoAndAbout) {
-    Heroes4 lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     CHECK_EQ(lib.Info.Version, 1u);
     CHECK_EQ(lib.Info.HasHeader, 1);
@@ -143,34 +76,34 @@ TEST(FreshObjectRefusesOutOfOrderCalls) {
     uint32_t count = 0;
     FileEntry entry = {};
     std::vector<uint8_t> memory(16);
-    CHECK(!lib.Ops.OpenArchiveFile(WriteArchive("order.h4r", WriteH4r({}).Bytes).c_str()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK(!lib.Ops.OpenArchiveFile(scratch.Write("order.h4r", WriteH4r({}).Bytes).c_str()));
+    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
     CHECK(!lib.Ops.ReadHeader(&count));
     CHECK(!lib.Ops.ReadDirectory(&count, &entry));
     entry.Compressed = 1;
     CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
 }
 
 TEST(DirectoryFieldsFromRecords) {
     std::vector<uint8_t> text = Bytes("Welcome to the demo.\r\n");
-    H4rItem withIgnored = Stored("maps.a.b.c", Bytes("map"), 2);  // method 2: stored
+    H4rItem withIgnored = H4rStored("maps.a.b.c", Bytes("map"), 2);  // method 2: stored
     withIgnored.Ignored = "ignored tail bytes";
     std::vector<H4rItem> items = {
-        Stored("data.icons.town.bmp", Pattern(700, 1)),
-        Compressed("text.readme.txt", text),
+        H4rStored("data.icons.town.bmp", Pattern(700, 1)),
+        H4rCompressed("text.readme.txt", text),
         withIgnored,
-        Stored("abc.", Bytes("d")),
-        Stored("x", Bytes("x")),
-        Stored(".cfg", Bytes("c")),
-        Stored("dir/x.y", Bytes("s")),
-        Stored("a..b", Bytes("ab")),
+        H4rStored("abc.", Bytes("d")),
+        H4rStored("x", Bytes("x")),
+        H4rStored(".cfg", Bytes("c")),
+        H4rStored("dir/x.y", Bytes("s")),
+        H4rStored("a..b", Bytes("ab")),
     };
     H4rImage image = WriteH4r(items);
-    Heroes4 lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("sample.h4r", image.Bytes), &entries));
+    REQUIRE(lib.Open(scratch.Write("sample.h4r", image.Bytes), &entries));
     REQUIRE(entries.size() == items.size());
     struct Expected {
         const char* Name;
@@ -197,7 +130,7 @@ TEST(DirectoryFieldsFromRecords) {
         CHECK_EQ(entries[i].UnpackedSize, static_cast<uint32_t>(items[i].Data.size()));
         CHECK_EQ(entries[i].Compressed, compressed ? 1u : 0u);
         CHECK_EQ(entries[i].Extra, 0u);
-        CheckExtracts(lib, entries[i], items[i].Data);
+        CheckDelivers(lib, entries[i], items[i].Data);
     }
     lib.Ops.SetBufferSize(256);
     bool ok = false;
@@ -214,28 +147,28 @@ TEST(SkippedRecordsTakeNoSlot) {
         std::vector<const char*> Listed;
     } cases[] = {
         {"first.h4r",
-         {Skipped("s", 0, "tail"), Stored("a.t", Bytes("a")), Stored("b.t", Bytes("b"))},
+         {Skipped("s", 0, "tail"), H4rStored("a.t", Bytes("a")), H4rStored("b.t", Bytes("b"))},
          {"a.t", "b.t"}},
         {"middle.h4r",
-         {Stored("a.t", Bytes("a")), Skipped("s", 4), Skipped("s2", 8, "xy"),
-          Stored("b.t", Bytes("b"))},
+         {H4rStored("a.t", Bytes("a")), Skipped("s", 4), Skipped("s2", 8, "xy"),
+          H4rStored("b.t", Bytes("b"))},
          {"a.t", "b.t"}},
         {"last.h4r",
-         {Stored("a.t", Bytes("a")), Stored("b.t", Bytes("b")), Skipped("s", 8)},
+         {H4rStored("a.t", Bytes("a")), H4rStored("b.t", Bytes("b")), Skipped("s", 8)},
          {"a.t", "b.t"}},
         {"all.h4r", {Skipped("s", 0), Skipped("s", 4)}, {}},
         {"none.h4r", {}, {}},
     };
-    Heroes4 lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     for (const Case& c : cases) {
         std::vector<FileEntry> entries;
-        REQUIRE(lib.Open(WriteArchive(c.File, WriteH4r(c.Items).Bytes), &entries));
+        REQUIRE(lib.Open(scratch.Write(c.File, WriteH4r(c.Items).Bytes), &entries));
         REQUIRE(entries.size() == c.Listed.size());
         for (uint32_t i = 0; i < entries.size(); ++i) {
             CHECK_EQ(entries[i].Index, i);
             CHECK_TEXT(entries[i].Name, c.Listed[i]);
-            CheckExtracts(lib, entries[i], std::vector<uint8_t>(1, c.Listed[i][0]));
+            CheckDelivers(lib, entries[i], std::vector<uint8_t>(1, c.Listed[i][0]));
         }
         CHECK(lib.Ops.CloseArchiveFile());
     }
@@ -245,26 +178,26 @@ TEST(LongNameAndIgnoredStringAreSteppedOver) {
     // A 300-byte name keeps its first 259 bytes, a 300-byte ignored string is not
     // held; both are stepped over whole, so the next record reads right.
     std::string longName = std::string(296, 'n') + ".bmp";
-    H4rItem first = Stored(longName.c_str(), Bytes("one"));
+    H4rItem first = H4rStored(longName.c_str(), Bytes("one"));
     first.Ignored = std::string(300, 'i');
     H4rItem skipped = Skipped("s", 0, "");
     skipped.Ignored = std::string(400, 'j');
-    std::vector<H4rItem> items = {first, skipped, Compressed("b.txt", Bytes("two"))};
-    Heroes4 lib;
+    std::vector<H4rItem> items = {first, skipped, H4rCompressed("b.txt", Bytes("two"))};
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("long.h4r", WriteH4r(items).Bytes), &entries));
+    REQUIRE(lib.Open(scratch.Write("long.h4r", WriteH4r(items).Bytes), &entries));
     REQUIRE(entries.size() == 2);
     std::string kept(259, 'n');
     CHECK_TEXT(entries[0].Name, kept.c_str());
     CHECK_TEXT(entries[1].Name, "b.txt");
-    CheckExtracts(lib, entries[0], Bytes("one"));
-    CheckExtracts(lib, entries[1], Bytes("two"));
+    CheckDelivers(lib, entries[0], Bytes("one"));
+    CheckDelivers(lib, entries[1], Bytes("two"));
     CHECK(lib.Ops.CloseArchiveFile());
 }
 
 TEST(HeaderFailuresCloseTheArchive) {
-    std::vector<uint8_t> good = WriteH4r({Stored("a.t", Bytes("abc"))}).Bytes;
+    std::vector<uint8_t> good = WriteH4r({H4rStored("a.t", Bytes("abc"))}).Bytes;
     uint32_t size = static_cast<uint32_t>(good.size());
     std::vector<uint8_t> badMagic = good;
     badMagic[3] = 6;
@@ -273,38 +206,29 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"short.h4r", Bytes("H4R\5\0\0\0"), "Ошибка чтения заголовка."},
-        {"magic.h4r", badMagic, "Неверный заголовок файла."},
-        {"dir3.h4r", Patched(good, 4, size - 3), "Некорректный файл."},
-        {"dirend.h4r", Patched(good, 4, size), "Некорректный файл."},
-        {"dirwrap.h4r", Patched(good, 4, 0xFFFFFFFE), "Некорректный файл."},  // + 4 wraps to 2
+        {"short.h4r", Bytes("H4R\5\0\0\0"), HeaderReadFailed},
+        {"magic.h4r", badMagic, BadHeader},
+        {"dir3.h4r", Patched(good, 4, size - 3), BadFile},
+        {"dirend.h4r", Patched(good, 4, size), BadFile},
+        {"dirwrap.h4r", Patched(good, 4, 0xFFFFFFFE), BadFile},  // + 4 wraps to 2
     };
-    Heroes4 lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     for (const Case& c : cases) {
-        std::string path = WriteArchive(c.File, c.Bytes);
-        REQUIRE(lib.Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 99;
-        CHECK(!lib.Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(lib.Ops.GetMessageText(), c.Message);
-        CHECK(!lib.Ops.CloseArchiveFile());
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        lib.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
     }
 
     // The count in the last four bytes of the file is read.
     std::vector<uint8_t> empty = WriteH4r({}).Bytes;
     REQUIRE(Le32(empty.data() + 4) == empty.size() - 4);
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("dir4.h4r", empty), &entries));
+    REQUIRE(lib.Open(scratch.Write("dir4.h4r", empty), &entries));
     CHECK(entries.empty());
     CHECK(lib.Ops.CloseArchiveFile());
 }
 
 TEST(BrokenDirectoryFailsAndLeavesTheArchiveOpen) {
-    H4rItem stored = Stored("a.t", Bytes("abc"));
+    H4rItem stored = H4rStored("a.t", Bytes("abc"));
     stored.Ignored = "xyz";
     H4rImage image = WriteH4r({stored, Skipped("s", 0, "pq")});
     const std::vector<uint8_t>& good = image.Bytes;
@@ -322,26 +246,17 @@ TEST(BrokenDirectoryFailsAndLeavesTheArchiveOpen) {
         {"skipped.h4r", cut(second + 18 + 1 + 2 + 2 + 1)},  // inside its ignored bytes
     };
     for (const Case& c : cases) {
-        Heroes4 lib;
+        FormLibSession lib(Plugin);
         REQUIRE(lib.Ready);
-        uint32_t count = 0;
-        REQUIRE(lib.Ops.OpenArchiveFile(WriteArchive(c.File, c.Bytes).c_str()));
-        REQUIRE(lib.Ops.ReadHeader(&count));
-        std::vector<FileEntry> entries(count);
-        CHECK(!lib.Ops.ReadDirectory(&count, entries.data()));
-        CHECK_TEXT(lib.Ops.GetMessageText(), DataReadFailed);
-        FileEntry entry = {};
-        std::vector<uint8_t> memory(1);
-        CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-        CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
-        CHECK(lib.Ops.CloseArchiveFile());
+        lib.CheckDirectoryFails(scratch.Write(c.File, c.Bytes), DataReadFailed);
+        lib.CheckOpenWithoutDirectory();
     }
 
     // The last skipped record's final four bytes are skipped, not read.
-    Heroes4 lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("lastskip.h4r", cut(good.size() - 4)), &entries));
+    REQUIRE(lib.Open(scratch.Write("lastskip.h4r", cut(good.size() - 4)), &entries));
     CHECK_EQ(entries.size(), 1u);
     CHECK(lib.Ops.CloseArchiveFile());
 }
@@ -360,19 +275,19 @@ TEST(DeflateVariantsInflate) {
         {9, Z_FIXED, true},             // fixed codes
         {9, Z_RLE, false},              // distance 1 only: copies that overlap their output
     };
-    Heroes4 lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     for (const Case& c : cases) {
-        H4rItem item = Compressed("big.bin", data);
+        H4rItem item = H4rCompressed("big.bin", data);
         item.Level = c.Level;
         item.Strategy = c.Strategy;
         std::vector<FileEntry> entries;
-        REQUIRE(lib.Open(WriteArchive("deflate.h4r", WriteH4r({item}).Bytes), &entries));
+        REQUIRE(lib.Open(scratch.Write("deflate.h4r", WriteH4r({item}).Bytes), &entries));
         REQUIRE(entries.size() == 1);
         CHECK_EQ(entries[0].Compressed, 1u);
         if (c.FarMatches) CHECK(entries[0].StoredSize < data.size() / 4);
         if (c.Strategy == Z_RLE) CHECK(entries[0].StoredSize < data.size() - 5000);
-        CheckExtracts(lib, entries[0], data);
+        CheckDelivers(lib, entries[0], data);
         CHECK(lib.Ops.CloseArchiveFile());
     }
 }
@@ -385,18 +300,18 @@ TEST(GzipHeaderFieldsAreSkipped) {
                              GzipName | GzipComment,
                              GzipExtra | GzipName | GzipComment | GzipHeaderCrc};
     std::vector<uint8_t> data = Compressible();
-    Heroes4 lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     for (uint8_t f : flags) {
-        H4rImage image = WriteH4r({Compressed("a.bin", data, f)});
+        H4rImage image = WriteH4r({H4rCompressed("a.bin", data, f)});
         std::vector<FileEntry> entries;
-        REQUIRE(lib.Open(WriteArchive("fields.h4r", image.Bytes), &entries));
+        REQUIRE(lib.Open(scratch.Write("fields.h4r", image.Bytes), &entries));
         REQUIRE(entries.size() == 1);
         // The listing stays as recorded: 10 bytes in, 14 bytes less.
         const uint8_t* record = image.Bytes.data() + image.Records[0];
         CHECK_EQ(entries[0].Offset, Le32(record) + 10);
         CHECK_EQ(entries[0].StoredSize, Le32(record + 4) - 14);
-        CheckExtracts(lib, entries[0], data);
+        CheckDelivers(lib, entries[0], data);
         CHECK(lib.Ops.CloseArchiveFile());
     }
 }
@@ -405,13 +320,13 @@ TEST(ShortDataLeavesTheRestClear) {
     // The record promises 100 bytes more than the data holds: the memory block keeps
     // what it held, the file gets zeros, never stale memory.
     std::vector<uint8_t> data = Bytes("short and sweet");
-    H4rImage image = WriteH4r({Compressed("a.txt", data)});
+    H4rImage image = WriteH4r({H4rCompressed("a.txt", data)});
     size_t size = data.size();
-    Heroes4 lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("short.h4r", Patched(image.Bytes, image.Records[0] + 8,
-                                                       static_cast<uint32_t>(size + 100))),
+    REQUIRE(lib.Open(scratch.Write("short.h4r", Patched(image.Bytes, image.Records[0] + 8,
+                                                        static_cast<uint32_t>(size + 100))),
                      &entries));
     std::vector<uint8_t> memory;
     CHECK(lib.ToMemory(entries[0], &memory));
@@ -429,7 +344,7 @@ TEST(ShortDataLeavesTheRestClear) {
 
 TEST(BrokenCompressedEntriesFailCleanly) {
     std::vector<uint8_t> data = Bytes("some text to pack, some text to pack");
-    H4rImage image = WriteH4r({Compressed("a.txt", data)});
+    H4rImage image = WriteH4r({H4rCompressed("a.txt", data)});
     size_t record = image.Records[0];
     uint32_t start = Le32(image.Bytes.data() + record);
     std::vector<uint8_t> corrupt = image.Bytes;
@@ -455,10 +370,10 @@ TEST(BrokenCompressedEntriesFailCleanly) {
         {"unpacked.h4r", Patched(image.Bytes, record + 8, 0x7FFFFFFF), InflateFailed},
     };
     for (const Case& c : cases) {
-        Heroes4 lib;
+        FormLibSession lib(Plugin);
         REQUIRE(lib.Ready);
         std::vector<FileEntry> entries;
-        REQUIRE(lib.Open(WriteArchive(c.File, c.Bytes), &entries));
+        REQUIRE(lib.Open(scratch.Write(c.File, c.Bytes), &entries));
         REQUIRE(entries.size() == 1);
         bool ok = true;
         std::vector<uint8_t> out;
@@ -476,11 +391,11 @@ TEST(BrokenCompressedEntriesFailCleanly) {
 TEST(StoredEntryLargerThanItsUnpackedSize) {
     // Memory mode would overrun the host's block of UnpackedSize bytes: refused.
     // A file takes the stored bytes as they are.
-    H4rImage image = WriteH4r({Stored("a.bin", Bytes("0123456789"))});
-    Heroes4 lib;
+    H4rImage image = WriteH4r({H4rStored("a.bin", Bytes("0123456789"))});
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("sizes.h4r", Patched(image.Bytes, image.Records[0] + 8, 4)),
+    REQUIRE(lib.Open(scratch.Write("sizes.h4r", Patched(image.Bytes, image.Records[0] + 8, 4)),
                      &entries));
     std::vector<uint8_t> data;
     CHECK(!lib.ToMemory(entries[0], &data));

@@ -46,6 +46,24 @@ std::vector<uint8_t> Stored(const H4rItem& item) {
 
 }  // namespace
 
+H4rItem H4rStored(const std::string& name, const std::vector<uint8_t>& data, uint8_t method) {
+    H4rItem item;
+    item.Name = name;
+    item.Data = data;
+    item.Method = method;
+    return item;
+}
+
+H4rItem H4rCompressed(const std::string& name, const std::vector<uint8_t>& data,
+                      uint8_t gzipFlags) {
+    H4rItem item;
+    item.Name = name;
+    item.Data = data;
+    item.Kind = H4rKind::Compressed;
+    item.GzipFlags = gzipFlags;
+    return item;
+}
+
 H4rImage WriteH4r(const std::vector<H4rItem>& items) {
     ByteWriter out;
     out.Raw("H4R\5", 4).U32(0);

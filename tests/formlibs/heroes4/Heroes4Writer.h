@@ -35,6 +35,11 @@ struct H4rImage {
 
 const uint32_t H4rHeadSize = 18;
 
+// A stored item (method 0 unless given) and a compressed one.
+H4rItem H4rStored(const std::string& name, const std::vector<uint8_t>& data, uint8_t method = 0);
+H4rItem H4rCompressed(const std::string& name, const std::vector<uint8_t>& data,
+                      uint8_t gzipFlags = 0);
+
 // Header, the items' data, then the directory.
 H4rImage WriteH4r(const std::vector<H4rItem>& items);
 

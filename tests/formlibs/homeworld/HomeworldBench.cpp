@@ -4,34 +4,19 @@
 // cut into 1 MiB entries, compressed and written to <folder>/bench.big; every
 // entry is then extracted into memory through the plug-in, best of three runs.
 #include <stdio.h>
-#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "tests/formlibs/homeworld/HomeworldWriter.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/Bench.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
 const size_t TotalSize = 64u << 20;
 const size_t EntrySize = 1u << 20;
-
-std::vector<uint8_t> Inputs(int count, char** paths) {
-    std::vector<uint8_t> all;
-    for (int round = 0; all.size() < TotalSize; ++round) {
-        size_t before = all.size();
-        for (int i = 0; i < count && all.size() < TotalSize; ++i) {
-            std::vector<uint8_t> bytes = ReadBytes(paths[i]);
-            all.insert(all.end(), bytes.begin(), bytes.end());
-        }
-        if (all.size() == before) break;
-    }
-    if (all.size() > TotalSize) all.resize(TotalSize);
-    return all;
-}
 
 }  // namespace
 
@@ -40,7 +25,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: homeworld_bench <folder> <input files...>\n");
         return 2;
     }
-    std::vector<uint8_t> data = Inputs(argc - 2, argv + 2);
+    std::vector<uint8_t> data = RepeatedInputs(argc - 2, argv + 2, TotalSize);
     if (data.size() < TotalSize) {
         fprintf(stderr, "inputs could not be read\n");
         return 1;
@@ -55,28 +40,19 @@ int main(int argc, char** argv) {
     std::string archive = std::string(argv[1]) + "/bench.big";
     if (!WriteBytes(archive, WriteHomeworld(items))) return 1;
 
-    FormLibClient lib;
-    FormInfo info;
-    if (!lib.Bind(PluginPath("TEZF_BIG_Homeworld"))) return 1;
-    lib.Ops.GetInfo(&info);
-    uint32_t count = 0;
-    if (!lib.Ops.OpenArchiveFile(archive.c_str()) || !lib.Ops.ReadHeader(&count)) return 1;
-    std::vector<FileEntry> entries(count);
-    if (!lib.Ops.ReadDirectory(&count, entries.data())) return 1;
+    FormLibSession lib("TEZF_BIG_Homeworld");
+    std::vector<FileEntry> entries;
+    if (!lib.Ready || !lib.Open(archive, &entries)) return 1;
+    uint32_t count = static_cast<uint32_t>(entries.size());
     std::vector<uint8_t> out(EntrySize);
-    // Wall time, and processor time, which other loads on the machine do not stretch.
     double best = 1e9, bestCpu = 1e9;
     for (int run = 0; run < 3; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        clock_t cpuStart = clock();
+        Stopwatch watch;
         for (uint32_t i = 0; i < count; ++i) {
             if (!lib.Ops.ExtractEntry(&entries[i], nullptr, out.data())) return 1;
         }
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        double cpu = static_cast<double>(clock() - cpuStart) / CLOCKS_PER_SEC;
-        if (seconds < best) best = seconds;
-        if (cpu < bestCpu) bestCpu = cpu;
+        best = std::min(best, watch.Seconds());
+        bestCpu = std::min(bestCpu, watch.ProcessorSeconds());
     }
     lib.Ops.CloseArchiveFile();
     uint32_t last = count - 1;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/formlibs/homeworld/HomeworldWriter.h"
-#include "tests/support/ByteWriter.h"
+#include "tests/support/DemoContent.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -13,9 +13,7 @@ namespace {
 // Two seconds of a falling tone, 22050 Hz mono 16-bit PCM.
 std::vector<uint8_t> Sweep() {
     const uint32_t rate = 22050, samples = rate * 2;
-    ByteWriter wav;
-    wav.Raw("RIFF", 4).U32(36 + samples * 2).Raw("WAVEfmt ", 8).U32(16).U16(1).U16(1);
-    wav.U32(rate).U32(rate * 2).U16(2).U16(16).Raw("data", 4).U32(samples * 2);
+    ByteWriter wav = WaveHeader(rate, samples);
     double phase = 0;
     for (uint32_t i = 0; i < samples; ++i) {
         double t = static_cast<double>(i) / samples;
@@ -27,11 +25,8 @@ std::vector<uint8_t> Sweep() {
 
 // A 64 x 64 24-bit picture: a planet on a starry field.
 std::vector<uint8_t> Picture() {
-    const uint32_t side = 64, rowBytes = side * 3, pixels = rowBytes * side;
-    ByteWriter bmp;
-    bmp.Raw("BM", 2).U32(54 + pixels).U32(0).U32(54);
-    bmp.U32(40).U32(side).U32(side).U16(1).U16(24).U32(0).U32(pixels).U32(2835).U32(2835);
-    bmp.U32(0).U32(0);
+    const uint32_t side = 64;
+    ByteWriter bmp = BitmapHeader(side, side);
     std::vector<uint8_t> stars = Pattern(side * side, 4);
     for (uint32_t y = 0; y < side; ++y) {
         for (uint32_t x = 0; x < side; ++x) {

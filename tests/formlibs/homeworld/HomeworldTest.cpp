@@ -1,58 +1,17 @@
 // The Homeworld FormLib through its exports: header, descrambled names, dropped
 // empty entries, stored and LZSS-compressed extraction.
 #include "HomeworldWriter.h"
-#include "platform/File.h"
-#include "tests/support/ChunkPipe.h"
+#include "tests/support/ByteWriter.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
-#include "tests/support/LockProbeClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-const char* const DataReadFailed = "Ошибка чтения данных.";
+const char* const Plugin = "TEZF_BIG_Homeworld";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("homeworld");
-    return folder;
-}
-
-std::string WriteArchive(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + name;
-    WriteBytes(path, bytes);
-    return path;
-}
-
-void Put32(std::vector<uint8_t>* bytes, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-struct Homeworld : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Homeworld() {
-        Ready = Bind(PluginPath("TEZF_BIG_Homeworld"));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-    bool ToMemory(const FileEntry& entry, std::vector<uint8_t>* data) {
-        data->assign(entry.UnpackedSize, 0xEE);
-        return Ops.ExtractEntry(&entry, nullptr, data->data());
-    }
-    std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok) {
-        ChunkPipe pipe;
-        data->clear();
-        *ok = pipe.Ready() && Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr);
-        return pipe.TakeChunks(data);
-    }
-};
+Scratch scratch("homeworld");
 
 // Text with repeats near and blocks: matches of every length, overlapping runs, and
 // sources in the previous 4096-byte block.
@@ -80,7 +39,7 @@ std::vector<uint8_t> Mixed(size_t size) {
 }  // namespace
 
 TEST(InfoAboutAndOrder) {
-    Homeworld hw;
+    FormLibSession hw(Plugin);
     REQUIRE(hw.Ready);
     CHECK_EQ(hw.GetVersion(), 1u);
     CHECK_EQ(hw.Info.Version, 1u);
@@ -91,15 +50,15 @@ TEST(InfoAboutAndOrder) {
     CHECK_TEXT(hw.Info.Games, "Homeworld");
     CHECK_TEXT(hw.Ops.GetAboutText(), "Автор: команда Tezarium.");
 
-    std::string path = WriteArchive("order.big", WriteHomeworld({}));
+    std::string path = scratch.Write("order.big", WriteHomeworld({}));
     REQUIRE(hw.Ops.OpenArchiveFile(path.c_str()));
     uint32_t count = 0;
     FileEntry entry = {};
     CHECK(!hw.Ops.ReadDirectory(&count, &entry));
-    CHECK_TEXT(hw.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK_TEXT(hw.Ops.GetMessageText(), OutOfOrder);
     std::vector<uint8_t> memory(4);
     CHECK(!hw.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-    CHECK_TEXT(hw.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CHECK_TEXT(hw.Ops.GetMessageText(), OutOfOrder);
     CHECK(hw.Ops.CloseArchiveFile());
 }
 
@@ -109,10 +68,10 @@ TEST(EmptyEntriesAreDroppedAndNamesDescrambled) {
         HomeworldPlain("ships/Mothership/rgb.lif", Bytes("pixels")),
         HomeworldPacked("sound\\speech.wav", Mixed(3000)),
     };
-    Homeworld hw;
+    FormLibSession hw(Plugin);
     REQUIRE(hw.Ready);
     std::vector<uint8_t> bytes = WriteHomeworld(items);
-    std::string path = WriteArchive("three.big", bytes);
+    std::string path = scratch.Write("three.big", bytes);
     REQUIRE(hw.Ops.OpenArchiveFile(path.c_str()));
     uint32_t count = 0;
     REQUIRE(hw.Ops.ReadHeader(&count));
@@ -152,7 +111,7 @@ TEST(NameDescrambling) {
         {{0x94, 0x07, 0x46, 0x2E}, "AF"},
         {ScrambleHomeworldName("data/a.b/readme"), "data\\a.b\\readme"},
     };
-    Homeworld hw;
+    FormLibSession hw(Plugin);
     REQUIRE(hw.Ready);
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = WriteHomeworld({HomeworldPlain("xx", Bytes("d"))});
@@ -162,7 +121,7 @@ TEST(NameDescrambling) {
         bytes.insert(bytes.begin() + at, c.Stored.begin(), c.Stored.end());
         Put32(&bytes, HomeworldField(0, 8), static_cast<uint32_t>(c.Stored.size()));
         std::vector<FileEntry> entries;
-        REQUIRE(hw.Open(WriteArchive("name.big", bytes), &entries));
+        REQUIRE(hw.Open(scratch.Write("name.big", bytes), &entries));
         CHECK_TEXT(entries[0].Name, c.Name);
         std::vector<uint8_t> data;
         CHECK(hw.ToMemory(entries[0], &data));
@@ -179,23 +138,14 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"short.big", Bytes("RBF1.2"), "Ошибка чтения заголовка."},
-        {"badsig.big", badSignature, "Неверный заголовок файла."},
+        {"short.big", Bytes("RBF1.2"), HeaderReadFailed},
+        {"badsig.big", badSignature, BadHeader},
         {"nocount.big", Bytes("RBF1.23\1\0\0"), "Ошибка чтения данных"},
     };
-    Homeworld hw;
+    FormLibSession hw(Plugin);
     REQUIRE(hw.Ready);
     for (const Case& c : cases) {
-        std::string path = WriteArchive(c.File, c.Bytes);
-        REQUIRE(hw.Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 99;
-        CHECK(!hw.Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(hw.Ops.GetMessageText(), c.Message);
-        CHECK(!hw.Ops.CloseArchiveFile());
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        hw.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
     }
 }
 
@@ -216,10 +166,10 @@ TEST(DirectoryFailuresKeepTheArchiveOpen) {
                  {nameBeyond, false},
                  {nameCut, false},
                  {maxName, true}};
-    Homeworld hw;
+    FormLibSession hw(Plugin);
     REQUIRE(hw.Ready);
     for (const Case& c : cases) {
-        std::string path = WriteArchive("directory.big", c.Bytes);
+        std::string path = scratch.Write("directory.big", c.Bytes);
         REQUIRE(hw.Ops.OpenArchiveFile(path.c_str()));
         uint32_t count = 0;
         REQUIRE(hw.Ops.ReadHeader(&count));
@@ -233,18 +183,12 @@ TEST(DirectoryFailuresKeepTheArchiveOpen) {
 
 TEST(StoredEntriesGoOutInChunks) {
     std::vector<uint8_t> big = Pattern(40000, 5);
-    Homeworld hw;
+    FormLibSession hw(Plugin);
     REQUIRE(hw.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(hw.Open(WriteArchive("stored.big", WriteHomeworld({HomeworldPlain("b.bin", big)})),
+    REQUIRE(hw.Open(scratch.Write("stored.big", WriteHomeworld({HomeworldPlain("b.bin", big)})),
                     &entries));
-    std::vector<uint8_t> data;
-    CHECK(hw.ToMemory(entries[0], &data));
-    CHECK(data == big);
-    bool ok = false;
-    CHECK_EQ(hw.ToChunks(entries[0], &data, &ok), std::vector<uint32_t>({16384, 16384, 7232}));
-    CHECK(ok);
-    CHECK(data == big);
+    CHECK_EQ(hw.CheckExtracts(entries[0], big), std::vector<uint32_t>({16384, 16384, 7232}));
     CHECK(hw.Ops.CloseArchiveFile());
 }
 
@@ -258,23 +202,17 @@ TEST(CompressedEntriesRoundTrip) {
         items.push_back(HomeworldPacked("c" + std::to_string(i) + ".bin", contents[i]));
         REQUIRE(items.back().Stored.size() < contents[i].size());
     }
-    Homeworld hw;
+    FormLibSession hw(Plugin);
     REQUIRE(hw.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(hw.Open(WriteArchive("packed.big", WriteHomeworld(items)), &entries));
+    REQUIRE(hw.Open(scratch.Write("packed.big", WriteHomeworld(items)), &entries));
     REQUIRE(entries.size() == contents.size());
     hw.Ops.SetBufferSize(1024);
     for (size_t i = 0; i < contents.size(); ++i) {
         CHECK_EQ(entries[i].Compressed, 1u);
-        std::vector<uint8_t> data;
-        CHECK(hw.ToMemory(entries[i], &data));
-        CHECK(data == contents[i]);
         // A compressed entry is written in one piece, whatever the buffer size.
-        bool ok = false;
-        CHECK_EQ(hw.ToChunks(entries[i], &data, &ok),
+        CHECK_EQ(hw.CheckExtracts(entries[i], contents[i]),
                  std::vector<uint32_t>({static_cast<uint32_t>(contents[i].size())}));
-        CHECK(ok);
-        CHECK(data == contents[i]);
     }
     CHECK(hw.Ops.CloseArchiveFile());
 }
@@ -323,7 +261,7 @@ TEST(HandMadeStreams) {
         {"window positions across blocks", window.Bytes(),
          static_cast<uint32_t>(windowExpected.size()), windowExpected},
     };
-    Homeworld hw;
+    FormLibSession hw(Plugin);
     REQUIRE(hw.Ready);
     for (const Case& c : cases) {
         HomeworldItem item;
@@ -332,7 +270,7 @@ TEST(HandMadeStreams) {
         item.UnpackedSize = c.UnpackedSize;
         REQUIRE(item.Stored.size() != item.UnpackedSize);
         std::vector<FileEntry> entries;
-        REQUIRE(hw.Open(WriteArchive("hand.big", WriteHomeworld({item})), &entries));
+        REQUIRE(hw.Open(scratch.Write("hand.big", WriteHomeworld({item})), &entries));
         std::vector<uint8_t> data;
         CHECK(hw.ToMemory(entries[0], &data));
         if (data != c.Expected) check::Fail(__FILE__, __LINE__, c.What);
@@ -355,7 +293,7 @@ TEST(SizesBeyondTheFileFailCleanly) {
         {10, 0xFFFFFFF0u},   // no 10-byte stream unpacks to 4 GiB
         {10, 8 * 10 + 18},   // nor to more than 8 bytes a byte, plus one token
     };
-    Homeworld hw;
+    FormLibSession hw(Plugin);
     REQUIRE(hw.Ready);
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes =
@@ -364,7 +302,7 @@ TEST(SizesBeyondTheFileFailCleanly) {
         Put32(&bytes, HomeworldField(0, 12), c.Stored);
         Put32(&bytes, HomeworldField(0, 16), c.Unpacked);
         std::vector<FileEntry> entries;
-        REQUIRE(hw.Open(WriteArchive("sizes.big", bytes), &entries));
+        REQUIRE(hw.Open(scratch.Write("sizes.big", bytes), &entries));
         REQUIRE(entries[0].Compressed == 1);
         std::vector<uint8_t> memory(128);
         CHECK(!hw.Ops.ExtractEntry(&entries[0], nullptr, memory.data()));

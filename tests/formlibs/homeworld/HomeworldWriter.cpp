@@ -48,28 +48,18 @@ std::vector<uint8_t> WriteHomeworld(const std::vector<HomeworldItem>& items) {
     return out.Bytes;
 }
 
-void HomeworldStream::Bits(uint32_t value, int count) {
-    for (int k = count - 1; k >= 0; --k) {
-        if ((bitCount & 7) == 0) bytes.push_back(0);
-        if ((value >> k) & 1) bytes.back() |= static_cast<uint8_t>(0x80 >> (bitCount & 7));
-        ++bitCount;
-    }
-}
-
 HomeworldStream& HomeworldStream::Literal(uint8_t byte) {
-    Bits(1, 1);
-    Bits(byte, 8);
+    bits.Put(1, 1).Put(byte, 8);
     return *this;
 }
 
 HomeworldStream& HomeworldStream::Match(uint32_t position, uint32_t m) {
-    Bits(0, 1);
-    Bits((position << 4) | m, 16);
+    bits.Put(0, 1).Put((position << 4) | m, 16);
     return *this;
 }
 
 std::vector<uint8_t> HomeworldStream::Bytes() const {
-    return bytes;
+    return bits.Bytes;
 }
 
 std::vector<uint8_t> HomeworldCompress(const std::vector<uint8_t>& data) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ByteWriter.h"
+
 struct HomeworldItem {
     std::string Name;
     std::vector<uint8_t> Stored;  // the bytes as they lie in the archive
@@ -44,9 +46,7 @@ public:
     std::vector<uint8_t> Bytes() const;
 
 private:
-    void Bits(uint32_t value, int count);
-    std::vector<uint8_t> bytes;
-    uint64_t bitCount = 0;
+    BitWriter bits;
 };
 
 // Greedy LZSS over a 4096-byte window: matches of 2 to 17 bytes, ended by P = 0.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/formlibs/moorhuhn3/MoorhuhnWriter.h"
-#include "tests/support/ByteWriter.h"
+#include "tests/support/DemoContent.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -13,9 +13,7 @@ namespace {
 // A shot: half a second of decaying noise, 22050 Hz mono 16-bit PCM.
 std::vector<uint8_t> Shot() {
     const uint32_t rate = 22050, samples = rate / 2;
-    ByteWriter wav;
-    wav.Raw("RIFF", 4).U32(36 + samples * 2).Raw("WAVEfmt ", 8).U32(16).U16(1).U16(1);
-    wav.U32(rate).U32(rate * 2).U16(2).U16(16).Raw("data", 4).U32(samples * 2);
+    ByteWriter wav = WaveHeader(rate, samples);
     uint32_t noise = 12345;
     for (uint32_t i = 0; i < samples; ++i) {
         noise = noise * 1103515245 + 12345;
@@ -27,11 +25,8 @@ std::vector<uint8_t> Shot() {
 
 // A 32 x 32 24-bit target: red and white rings.
 std::vector<uint8_t> Target() {
-    const uint32_t side = 32, pixels = side * side * 3;
-    ByteWriter bmp;
-    bmp.Raw("BM", 2).U32(54 + pixels).U32(0).U32(54);
-    bmp.U32(40).U32(side).U32(side).U16(1).U16(24).U32(0).U32(pixels).U32(2835).U32(2835);
-    bmp.U32(0).U32(0);
+    const uint32_t side = 32;
+    ByteWriter bmp = BitmapHeader(side, side);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             int ring =

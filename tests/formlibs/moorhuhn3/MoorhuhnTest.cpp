@@ -1,58 +1,17 @@
 // The Moorhuhn III FormLib through its exports.
 #include "MoorhuhnWriter.h"
-#include "platform/File.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/LockProbeClient.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
 const char* const Plugin = "TEZF_DAT_MoorhuhnIII";
-const char* const HeaderReadFailed = "Ошибка чтения заголовка.";
-const char* const BadHeader = "Неверный заголовок файла.";
-const char* const DataReadFailed = "Ошибка чтения данных.";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("moorhuhn3");
-    return folder;
-}
-
-std::string WriteArchive(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + name;
-    WriteBytes(path, bytes);
-    return path;
-}
-
-// A bound plug-in that has given its information, as the host keeps it.
-struct Moorhuhn : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Moorhuhn() {
-        Ready = Bind(PluginPath(Plugin));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-    bool ToMemory(const FileEntry& entry, std::vector<uint8_t>* data) {
-        data->assign(entry.UnpackedSize, 0xEE);
-        return Ops.ExtractEntry(&entry, nullptr, data->data());
-    }
-    std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok) {
-        ChunkPipe pipe;
-        data->clear();
-        *ok = pipe.Ready() && Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr);
-        return pipe.TakeChunks(data);
-    }
-};
+Scratch scratch("moorhuhn3");
 
 std::vector<MoorhuhnItem> SampleItems() {
     return {
@@ -67,7 +26,7 @@ std::vector<MoorhuhnItem> SampleItems() {
 }  // namespace
 
 TEST(InfoAndAbout) {
-    Moorhuhn lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     CHECK_EQ(lib.Info.Version, 1u);
     CHECK_EQ(lib.Info.HasHeader, 1);
@@ -83,23 +42,15 @@ TEST(InfoAndAbout) {
 TEST(FreshObjectRefusesOutOfOrderCalls) {
     FormLibClient lib;
     REQUIRE(lib.Bind(PluginPath(Plugin)));
-    uint32_t count = 0;
-    FileEntry entry = {};
-    std::vector<uint8_t> memory(16);
-    CHECK(!lib.Ops.OpenArchiveFile(WriteArchive("order.dat", WriteMoorhuhn({})).c_str()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
-    CHECK(!lib.Ops.ReadHeader(&count));
-    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
-    CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CheckFreshObjectRefuses(lib, scratch.Write("order.dat", WriteMoorhuhn({})));
 }
 
 TEST(DirectoryFieldsFromRecords) {
     std::vector<MoorhuhnItem> items = SampleItems();
-    Moorhuhn lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("sample.dat", WriteMoorhuhn(items)), &entries));
+    REQUIRE(lib.Open(scratch.Write("sample.dat", WriteMoorhuhn(items)), &entries));
     REQUIRE(entries.size() == items.size());
     struct Expected {
         const char* Name;
@@ -138,24 +89,24 @@ TEST(DirectoryFieldsFromRecords) {
 }
 
 TEST(EndRecordDecidesByItsFirstFourBytes) {
-    Moorhuhn lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("none.dat", WriteMoorhuhn({})), &entries));
+    REQUIRE(lib.Open(scratch.Write("none.dat", WriteMoorhuhn({})), &entries));
     CHECK(entries.empty());
     CHECK(lib.Ops.CloseArchiveFile());
 
     // A record whose name begins with four asterisks ends the directory.
     std::vector<MoorhuhnItem> items = {
         {"a.txt", Bytes("a")}, {"****.txt", Bytes("b")}, {"c.txt", Bytes("c")}};
-    REQUIRE(lib.Open(WriteArchive("stars.dat", WriteMoorhuhn(items)), &entries));
+    REQUIRE(lib.Open(scratch.Write("stars.dat", WriteMoorhuhn(items)), &entries));
     REQUIRE(entries.size() == 1);
     CHECK_TEXT(entries[0].Name, "a.txt");
     CHECK(lib.Ops.CloseArchiveFile());
 
     // Three asterisks are not enough.
     items[1].Name = "***.txt";
-    REQUIRE(lib.Open(WriteArchive("three.dat", WriteMoorhuhn(items)), &entries));
+    REQUIRE(lib.Open(scratch.Write("three.dat", WriteMoorhuhn(items)), &entries));
     CHECK_EQ(entries.size(), 3u);
     CHECK_TEXT(entries[1].Name, "***.txt");
     CHECK(lib.Ops.CloseArchiveFile());
@@ -166,11 +117,11 @@ TEST(NameWithoutNulIsCutAtItsField) {
     // the record's numbers stay its own.
     std::string full = "folder/" + std::string(37, 'n') + ".txt";
     REQUIRE(full.size() == 48);
-    Moorhuhn lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
     REQUIRE(lib.Open(
-        WriteArchive("name48.dat", WriteMoorhuhn({{full, Bytes("one")}, {"b.bin", Bytes("two")}})),
+        scratch.Write("name48.dat", WriteMoorhuhn({{full, Bytes("one")}, {"b.bin", Bytes("two")}})),
         &entries));
     REQUIRE(entries.size() == 2);
     std::string cut = "folder\\" + std::string(37, 'n') + ".txt";
@@ -205,10 +156,10 @@ TEST(HeaderFailuresCloseTheArchive) {
         {"noend.dat", noEnd, BadHeader},
         {"partial.dat", partial, HeaderReadFailed},
     };
-    Moorhuhn lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     for (const Case& c : cases) {
-        std::string path = WriteArchive(c.File, c.Bytes);
+        std::string path = scratch.Write(c.File, c.Bytes);
         lib.Ops.ShowOptions(0, 0);  // a message that must not survive the failure
         REQUIRE(lib.Ops.OpenArchiveFile(path.c_str()));
         uint32_t count = 99;
@@ -225,9 +176,9 @@ TEST(HeaderFailuresCloseTheArchive) {
 TEST(TableThatDoesNotFitTheFileIsRefused) {
     // 0x04000000 x 64 wraps to 0 in 32 bits; the check must not.
     const uint32_t counts[] = {1000, 0xFFFFFFFF, 0x04000000};
-    Moorhuhn lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
-    std::string path = WriteArchive("table.dat", WriteMoorhuhn({{"a.txt", Bytes("a")}}));
+    std::string path = scratch.Write("table.dat", WriteMoorhuhn({{"a.txt", Bytes("a")}}));
     for (uint32_t n : counts) {
         uint32_t count = 0;
         REQUIRE(lib.Ops.OpenArchiveFile(path.c_str()));
@@ -243,12 +194,11 @@ TEST(TableThatDoesNotFitTheFileIsRefused) {
 
 TEST(EntryBeyondTheFileFails) {
     std::vector<uint8_t> bytes = WriteMoorhuhn({{"a.txt", Bytes("abc")}});
-    ByteWriter patch{bytes};
-    patch.Patch32(MoorhuhnRecord(0) + 52, 4);  // one byte past the end
-    Moorhuhn lib;
+    Put32(&bytes, MoorhuhnRecord(0) + 52, 4);  // one byte past the end
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("beyond.dat", patch.Bytes), &entries));
+    REQUIRE(lib.Open(scratch.Write("beyond.dat", bytes), &entries));
     std::vector<uint8_t> data;
     CHECK(!lib.ToMemory(entries[0], &data));
     CHECK_TEXT(lib.Ops.GetMessageText(), DataReadFailed);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/formlibs/mp3pack/Mp3PackWriter.h"
+#include "tests/support/ByteWriter.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -13,18 +14,6 @@ namespace {
 // 48 kHz, 64 kbit/s, mono, no CRC: every frame is 144 * 64000 / 48000 = 192 bytes.
 const uint8_t FrameHeader[4] = {0xFF, 0xFB, 0x54, 0xC4};
 const size_t FrameSize = 192;
-
-struct BitWriter {
-    std::vector<uint8_t> Bytes;
-    size_t Bits = 0;
-    void Put(uint32_t value, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            if (Bits % 8 == 0) Bytes.push_back(0);
-            if ((value >> i) & 1) Bytes.back() |= static_cast<uint8_t>(0x80 >> (Bits % 8));
-            ++Bits;
-        }
-    }
-};
 
 // Huffman table 1 codes of the pairs (0,0) and (1,0), with the sign bit of a 1.
 void PutLine(BitWriter* bits, uint32_t line, bool negative) {

@@ -3,66 +3,21 @@
 
 #include "Mp3PackWriter.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
-#include "tests/support/LockProbeClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
 const char* const Plugin = "TEZF_PAK_MP3Pack";
-const char* const DataReadFailed = "Ошибка чтения данных.";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("mp3pack");
-    return folder;
-}
-
-std::string WriteArchive(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + name;
-    WriteBytes(path, bytes);
-    return path;
-}
-
-// A bound plug-in that has given its information, as the host keeps it.
-struct Mp3Pack : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Mp3Pack() {
-        Ready = Bind(PluginPath(Plugin));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-    bool ToMemory(const FileEntry& entry, std::vector<uint8_t>* data) {
-        data->assign(entry.UnpackedSize, 0xEE);
-        return Ops.ExtractEntry(&entry, nullptr, data->data());
-    }
-    std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok) {
-        ChunkPipe pipe;
-        data->clear();
-        *ok = pipe.Ready() && Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr);
-        return pipe.TakeChunks(data);
-    }
-};
-
-std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
-    ByteWriter writer{bytes};
-    writer.Patch32(at, value);
-    return writer.Bytes;
-}
+Scratch scratch("mp3pack");
 
 }  // namespace
 
 TEST(InfoAndAbout) {
-    Mp3Pack lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     CHECK_EQ(lib.Info.Version, 1u);
     CHECK_EQ(lib.Info.HasHeader, 1);
@@ -80,15 +35,7 @@ TEST(InfoAndAbout) {
 TEST(FreshObjectRefusesOutOfOrderCalls) {
     FormLibClient lib;
     REQUIRE(lib.Bind(PluginPath(Plugin)));
-    uint32_t count = 0;
-    FileEntry entry = {};
-    std::vector<uint8_t> memory(16);
-    CHECK(!lib.Ops.OpenArchiveFile(WriteArchive("order.pak", WriteMp3Pack({})).c_str()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
-    CHECK(!lib.Ops.ReadHeader(&count));
-    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
-    CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-    CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
+    CheckFreshObjectRefuses(lib, scratch.Write("order.pak", WriteMp3Pack({})));
 }
 
 TEST(EntriesAreFoundByWalkingThePack) {
@@ -102,10 +49,10 @@ TEST(EntriesAreFoundByWalkingThePack) {
     std::vector<size_t> starts;
     std::vector<uint8_t> bytes = WriteMp3Pack(items, &starts);
     REQUIRE(starts[1] == 1085);
-    Mp3Pack lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("walk.pak", bytes), &entries));
+    REQUIRE(lib.Open(scratch.Write("walk.pak", bytes), &entries));
     REQUIRE(entries.size() == 3);
     struct Expected {
         const char* Name;
@@ -157,11 +104,11 @@ TEST(EmptyEntriesTakeNoSlot) {
          {"0.mp3", "1.mp3"}},
         {"all.pak", {{"0.mp3", {}}, {"1.mp3", {}}}, {}},
     };
-    Mp3Pack lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     for (const Case& c : cases) {
         std::vector<FileEntry> entries;
-        REQUIRE(lib.Open(WriteArchive(c.File, WriteMp3Pack(c.Items)), &entries));
+        REQUIRE(lib.Open(scratch.Write(c.File, WriteMp3Pack(c.Items)), &entries));
         REQUIRE(entries.size() == c.Listed.size());
         for (uint32_t i = 0; i < entries.size(); ++i) {
             CHECK_EQ(entries[i].Index, i);
@@ -175,7 +122,7 @@ TEST(EmptyEntriesTakeNoSlot) {
 
     // A count of 0 reads nothing past offset 12.
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("twelve.pak", WriteMp3Pack({})), &entries));
+    REQUIRE(lib.Open(scratch.Write("twelve.pak", WriteMp3Pack({})), &entries));
     CHECK(entries.empty());
     CHECK(lib.Ops.CloseArchiveFile());
 }
@@ -189,10 +136,10 @@ TEST(LongOrUnterminatedNamesAreCut) {
         {"short.mp3", Bytes("two"), false},
         {"after.mp3", Bytes("three")},
     };
-    Mp3Pack lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("long.pak", WriteMp3Pack(items)), &entries));
+    REQUIRE(lib.Open(scratch.Write("long.pak", WriteMp3Pack(items)), &entries));
     REQUIRE(entries.size() == 3);
     std::string kept(259, 'n');
     CHECK_TEXT(entries[0].Name, kept.c_str());
@@ -216,24 +163,15 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"short.pak", Bytes("MP3PAC"), "Ошибка чтения заголовка."},
-        {"nonul.pak", noNul, "Неверный заголовок файла."},
+        {"short.pak", Bytes("MP3PAC"), HeaderReadFailed},
+        {"nonul.pak", noNul, BadHeader},
         {"nocount.pak", std::vector<uint8_t>(good.begin(), good.begin() + 11),
          "Ошибка чтения данных"},
     };
-    Mp3Pack lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     for (const Case& c : cases) {
-        std::string path = WriteArchive(c.File, c.Bytes);
-        REQUIRE(lib.Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 99;
-        CHECK(!lib.Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(lib.Ops.GetMessageText(), c.Message);
-        CHECK(!lib.Ops.CloseArchiveFile());
-#ifdef _WIN32
-        CHECK_EQ(RunLockProbe("write", path), 0);
-#endif
+        lib.CheckHeaderCloses(scratch.Write(c.File, c.Bytes), c.Message);
     }
 }
 
@@ -255,29 +193,20 @@ TEST(BrokenWalkFailsAndLeavesTheArchiveOpen) {
         {"wrap.pak", Patched(good, firstData - 4, 0u - (firstData - 12))},
     };
     for (const Case& c : cases) {
-        Mp3Pack lib;
+        FormLibSession lib(Plugin);
         REQUIRE(lib.Ready);
-        uint32_t count = 0;
-        REQUIRE(lib.Ops.OpenArchiveFile(WriteArchive(c.File, c.Bytes).c_str()));
-        REQUIRE(lib.Ops.ReadHeader(&count));
-        std::vector<FileEntry> entries(count);
-        CHECK(!lib.Ops.ReadDirectory(&count, entries.data()));
-        CHECK_TEXT(lib.Ops.GetMessageText(), DataReadFailed);
-        FileEntry entry = {};
-        std::vector<uint8_t> memory(1);
-        CHECK(!lib.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-        CHECK_TEXT(lib.Ops.GetMessageText(), "Неочередной вызов функции!");
-        CHECK(lib.Ops.CloseArchiveFile());
+        lib.CheckDirectoryFails(scratch.Write(c.File, c.Bytes), DataReadFailed);
+        lib.CheckOpenWithoutDirectory();
     }
 }
 
 TEST(LastEntryBeyondTheFileIsListedButNotExtracted) {
     std::vector<uint8_t> bytes = WriteMp3Pack({{"a.mp3", Bytes("abc")}});
     bytes.pop_back();
-    Mp3Pack lib;
+    FormLibSession lib(Plugin);
     REQUIRE(lib.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(lib.Open(WriteArchive("cut.pak", bytes), &entries));
+    REQUIRE(lib.Open(scratch.Write("cut.pak", bytes), &entries));
     REQUIRE(entries.size() == 1);
     std::vector<uint8_t> data;
     CHECK(!lib.ToMemory(entries[0], &data));

@@ -4,69 +4,25 @@
 
 #include "TachyonWriter.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const BadFile = "Некорректный файл.";
-const char* const DataReadFailed = "Ошибка чтения данных.";
+const char* const Plugin = "TEZF_PFF_Tachyon";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("tachyon");
-    return folder;
-}
+Scratch scratch("tachyon");
 
 std::string WriteArchive(const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + "fixture.pff";
-    WriteBytes(path, bytes);
-    return path;
-}
-
-struct Tachyon : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Tachyon() {
-        Ready = Bind(PluginPath("TEZF_PFF_Tachyon"));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::vector<uint8_t>& bytes, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(WriteArchive(bytes).c_str()) || !Ops.ReadHeader(&count)) {
-            return false;
-        }
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-    void CheckExtracts(const FileEntry& entry, const std::vector<uint8_t>& expected) {
-        std::vector<uint8_t> data(entry.UnpackedSize, 0xEE);
-        CHECK(Ops.ExtractEntry(&entry, nullptr, data.data()));
-        CHECK_EQ(data, expected);
-        ChunkPipe pipe;
-        REQUIRE(pipe.Ready());
-        CHECK(Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr));
-        data.clear();
-        pipe.TakeChunks(&data);
-        CHECK_EQ(data, expected);
-    }
-};
-
-std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
-    ByteWriter out;
-    out.Bytes = bytes;
-    out.Patch32(at, value);
-    return out.Bytes;
+    return scratch.Write("fixture.pff", bytes);
 }
 
 }  // namespace
 
 TEST(InfoAndAbout) {
-    Tachyon pff;
+    FormLibSession pff(Plugin);
     REQUIRE(pff.Ready);
     CHECK_EQ(pff.Info.Version, 1u);
     CHECK_EQ(pff.Info.HasHeader, 1);
@@ -78,16 +34,9 @@ TEST(InfoAndAbout) {
 }
 
 TEST(OutOfOrderCalls) {
-    FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath("TEZF_PFF_Tachyon")));
-    FormInfo info;
-    lib.Ops.GetInfo(&info);
-    uint32_t count = 1;
-    FileEntry entry = {};
-    CHECK(!lib.Ops.ReadHeader(&count));
-    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
-    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
-    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
+    FormLibSession lib(Plugin);
+    REQUIRE(lib.Ready);
+    lib.CheckOutOfOrderWithoutArchive();
 }
 
 TEST(HeaderFailuresCloseTheArchive) {
@@ -99,23 +48,19 @@ TEST(HeaderFailuresCloseTheArchive) {
         std::vector<uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"19 bytes", nineteen, "Ошибка чтения заголовка."},
-        {"magic PFF4", Patched(good.Bytes, 4, 0x34464650), "Неверный заголовок файла."},
+        {"19 bytes", nineteen, HeaderReadFailed},
+        {"magic PFF4", Patched(good.Bytes, 4, 0x34464650), BadHeader},
         {"header size 24", Patched(good.Bytes, 0, 24), BadFile},
         {"record size 40", Patched(good.Bytes, 12, 40), BadFile},
         {"record size 0", Patched(good.Bytes, 12, 0), BadFile},
         {"table at the end of the file", Patched(good.Bytes, 16, size), BadFile},
         {"table beyond the file", Patched(good.Bytes, 16, 0xFFFFFFFF), BadFile},
     };
-    Tachyon pff;
+    FormLibSession pff(Plugin);
     REQUIRE(pff.Ready);
     for (const Case& c : cases) {
         printf("    case: %s\n", c.What);
-        REQUIRE(pff.Ops.OpenArchiveFile(WriteArchive(c.Bytes).c_str()));
-        uint32_t count = 99;
-        CHECK(!pff.Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(pff.Ops.GetMessageText(), c.Message);
+        pff.CheckHeaderFails(WriteArchive(c.Bytes), c.Message);
         CHECK(!pff.Ops.CloseArchiveFile());
     }
 }
@@ -133,13 +78,13 @@ TEST(RecordsOfBothSizesAreListedWhole) {
         {"SHIP01.TXT", "TXT"},   {"EMPTY.DAT", "DAT"}, {"0123456789AB.PCX", "PCX"},
         {"snd/boom.wav", "wav"}, {"a.b\\readme", ""},  {".cfg", ""},
     };
-    Tachyon pff;
+    FormLibSession pff(Plugin);
     REQUIRE(pff.Ready);
     for (uint32_t recordSize : {36u, 32u}) {
         printf("    records of %u bytes\n", recordSize);
         PffArchive archive = WritePff(items, recordSize);
         std::vector<FileEntry> entries;
-        REQUIRE(pff.Open(archive.Bytes, &entries));
+        REQUIRE(pff.Open(WriteArchive(archive.Bytes), &entries));
         REQUIRE(entries.size() == items.size());
         uint32_t offset = PffHeaderSize;
         for (uint32_t i = 0; i < entries.size(); ++i) {
@@ -162,7 +107,7 @@ TEST(TableThatDoesNotFitFailsAndLeavesTheArchiveOpen) {
     PffArchive archive = WritePff({{"A.TXT", Bytes("abc")}, {"B.TXT", Bytes("de")}});
     // One record too many; and 0x71C71C72 x 36, which wraps to 8 in 32 bits.
     for (uint32_t count : {3u, 0x71C71C72u, 0xFFFFFFFFu}) {
-        Tachyon pff;
+        FormLibSession pff(Plugin);
         REQUIRE(pff.Ready);
         REQUIRE(pff.Ops.OpenArchiveFile(WriteArchive(Patched(archive.Bytes, 8, count)).c_str()));
         uint32_t header = 0;
@@ -172,11 +117,7 @@ TEST(TableThatDoesNotFitFailsAndLeavesTheArchiveOpen) {
         uint32_t n = count;
         CHECK(!pff.Ops.ReadDirectory(&n, entries.data()));
         CHECK_TEXT(pff.Ops.GetMessageText(), DataReadFailed);
-        FileEntry entry = {};
-        std::vector<uint8_t> memory(1);
-        CHECK(!pff.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-        CHECK_TEXT(pff.Ops.GetMessageText(), OutOfOrder);
-        CHECK(pff.Ops.CloseArchiveFile());
+        pff.CheckOpenWithoutDirectory();
     }
 }
 
@@ -184,17 +125,16 @@ TEST(EntryBeyondTheFileFailsWithoutOutput) {
     PffArchive archive = WritePff({{"A.TXT", Bytes("abc")}});
     uint32_t record = archive.TableOffset;
     std::vector<uint8_t> pastEnd = Patched(archive.Bytes, record + 8, 0xFFFFFFF0u);
-    Tachyon pff;
+    FormLibSession pff(Plugin);
     REQUIRE(pff.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(pff.Open(pastEnd, &entries));
+    REQUIRE(pff.Open(WriteArchive(pastEnd), &entries));
     std::vector<uint8_t> memory(16);
     CHECK(!pff.Ops.ExtractEntry(&entries[0], nullptr, memory.data()));
     CHECK_TEXT(pff.Ops.GetMessageText(), DataReadFailed);
-    ChunkPipe pipe;
-    REQUIRE(pipe.Ready());
-    CHECK(!pff.Ops.ExtractEntry(&entries[0], pipe.WriteEnd(), nullptr));
     std::vector<uint8_t> data;
-    CHECK(pipe.TakeChunks(&data).empty());
+    bool ok = true;
+    CHECK(pff.ToChunks(entries[0], &data, &ok).empty());
+    CHECK(!ok);
     CHECK(pff.Ops.CloseArchiveFile());
 }

@@ -2,62 +2,25 @@
 // variable records, names cut of their leading dots and backslashes.
 #include "ZanzarahWriter.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const DataReadFailed = "Ошибка чтения данных.";
+const char* const Plugin = "TEZF_PAK_Zanzarah";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("zanzarah");
-    return folder;
-}
+Scratch scratch("zanzarah");
 
 std::string WriteArchive(const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + "fixture.pak";
-    WriteBytes(path, bytes);
-    return path;
+    return scratch.Write("fixture.pak", bytes);
 }
-
-struct Zanzarah : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Zanzarah() {
-        Ready = Bind(PluginPath("TEZF_PAK_Zanzarah"));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::vector<uint8_t>& bytes, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(WriteArchive(bytes).c_str()) || !Ops.ReadHeader(&count)) {
-            return false;
-        }
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
-    // Both modes deliver exactly the expected bytes.
-    void CheckExtracts(const FileEntry& entry, const std::vector<uint8_t>& expected) {
-        std::vector<uint8_t> data(entry.UnpackedSize, 0xEE);
-        CHECK(Ops.ExtractEntry(&entry, nullptr, data.data()));
-        CHECK_EQ(data, expected);
-        ChunkPipe pipe;
-        REQUIRE(pipe.Ready());
-        CHECK(Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr));
-        data.clear();
-        pipe.TakeChunks(&data);
-        CHECK_EQ(data, expected);
-    }
-};
 
 }  // namespace
 
 TEST(InfoAndAbout) {
-    Zanzarah pak;
+    FormLibSession pak(Plugin);
     REQUIRE(pak.Ready);
     CHECK_EQ(pak.Info.Version, 1u);
     CHECK_EQ(pak.Info.HasHeader, 0);
@@ -72,33 +35,26 @@ TEST(InfoAndAbout) {
 }
 
 TEST(OutOfOrderCalls) {
-    FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath("TEZF_PAK_Zanzarah")));
-    FormInfo info;
-    lib.Ops.GetInfo(&info);
-    uint32_t count = 1;
-    FileEntry entry = {};
-    CHECK(!lib.Ops.ReadHeader(&count));
-    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
-    CHECK(!lib.Ops.ReadDirectory(&count, &entry));
-    CHECK_TEXT(lib.Ops.GetMessageText(), OutOfOrder);
+    FormLibSession lib(Plugin);
+    REQUIRE(lib.Ready);
+    lib.CheckOutOfOrderWithoutArchive();
 }
 
 TEST(AnyFileOfEightBytesHasAHeader) {
-    Zanzarah pak;
+    FormLibSession pak(Plugin);
     REQUIRE(pak.Ready);
     REQUIRE(pak.Ops.OpenArchiveFile(WriteArchive(Bytes("1234567")).c_str()));
     uint32_t count = 5;
     CHECK(!pak.Ops.ReadHeader(&count));
     CHECK_EQ(count, 0u);
-    CHECK_TEXT(pak.Ops.GetMessageText(), "Ошибка чтения заголовка.");
+    CHECK_TEXT(pak.Ops.GetMessageText(), HeaderReadFailed);
     CHECK(!pak.Ops.CloseArchiveFile());  // closed by the header's failure
 
     // Eight bytes with a count of 0: an empty list, no record read.
     std::vector<FileEntry> entries;
     ByteWriter eight;
     eight.Raw("ZANZ", 4).U32(0);
-    REQUIRE(pak.Open(eight.Bytes, &entries));
+    REQUIRE(pak.Open(WriteArchive(eight.Bytes), &entries));
     CHECK(entries.empty());
     CHECK(pak.Ops.CloseArchiveFile());
 
@@ -118,10 +74,10 @@ TEST(RecordsGiveNamesOffsetsAndSizes) {
         {".\\..\\.\\", Bytes("dots")},  // nothing but dots and backslashes
         {"maps/a.b/readme", Bytes("readme")},
     };
-    Zanzarah pak;
+    FormLibSession pak(Plugin);
     REQUIRE(pak.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(pak.Open(WriteZanzarah(items), &entries));
+    REQUIRE(pak.Open(WriteArchive(WriteZanzarah(items)), &entries));
     REQUIRE(entries.size() == 4);
     struct Expected {
         const char* Name;
@@ -149,7 +105,7 @@ TEST(RecordsGiveNamesOffsetsAndSizes) {
 
     // Names of 10 and 12 bytes: the data area starts at 8 + 22 + 24 + 4 = 58.
     std::vector<ZanzarahItem> two = {{"0123456789", Bytes("first")}, {"abcdefghijkl", Bytes("x")}};
-    REQUIRE(pak.Open(WriteZanzarah(two), &entries));
+    REQUIRE(pak.Open(WriteArchive(WriteZanzarah(two)), &entries));
     CHECK_EQ(entries[0].Offset, 58u);
     pak.CheckExtracts(entries[0], Bytes("first"));
     CHECK(pak.Ops.CloseArchiveFile());
@@ -160,7 +116,7 @@ TEST(EmptyRecordsAreNotListed) {
         {"first.txt", {}},       {"a.txt", Bytes("aa")}, {"middle.txt", {}},
         {"b.txt", Bytes("bbb")}, {"last.txt", {}},
     };
-    Zanzarah pak;
+    FormLibSession pak(Plugin);
     REQUIRE(pak.Ready);
     REQUIRE(pak.Ops.OpenArchiveFile(WriteArchive(WriteZanzarah(items)).c_str()));
     uint32_t count = 0;
@@ -181,10 +137,10 @@ TEST(EmptyRecordsAreNotListed) {
 TEST(LongNameKeepsItsFirstBytesAndTheWalkGoesOn) {
     std::string longName = "..\\" + std::string(297, 'n') + ".msh";
     std::vector<ZanzarahItem> items = {{longName, Bytes("long")}, {"next.txt", Bytes("next")}};
-    Zanzarah pak;
+    FormLibSession pak(Plugin);
     REQUIRE(pak.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(pak.Open(WriteZanzarah(items), &entries));
+    REQUIRE(pak.Open(WriteArchive(WriteZanzarah(items)), &entries));
     REQUIRE(entries.size() == 2);
     // 259 bytes are kept; the leading "..\" then goes.
     const std::string kept(256, 'n');
@@ -198,28 +154,20 @@ TEST(LongNameKeepsItsFirstBytesAndTheWalkGoesOn) {
 TEST(BrokenRecordsFailAndLeaveTheArchiveOpen) {
     std::vector<ZanzarahItem> items = {{"a.txt", Bytes("aa")}, {"b.txt", Bytes("bb")}};
     std::vector<uint8_t> whole = WriteZanzarah(items);
-    ByteWriter moreCounted;
-    moreCounted.Bytes = whole;
-    moreCounted.Patch32(4, 3);  // a third record would start in the data area
-    moreCounted.Bytes.resize(ZanzarahDataStart(items) - 4);
-    ByteWriter hugeName;
-    hugeName.Bytes = whole;
-    hugeName.Patch32(8, 0xFFFFFFF0u);  // a name longer than the file
+    // A third record would start in the data area.
+    std::vector<uint8_t> moreCounted = Patched(whole, 4, 3);
+    moreCounted.resize(ZanzarahDataStart(items) - 4);
+    std::vector<uint8_t> hugeName = Patched(whole, 8, 0xFFFFFFF0u);  // a name longer than the file
     std::vector<uint8_t> cutInName(whole.begin(), whole.begin() + 8 + 4 + 3);
     std::vector<uint8_t> cutInSizes(whole.begin(), whole.begin() + 8 + 4 + 5 + 6);
 
-    for (const std::vector<uint8_t>* bytes :
-         {&moreCounted.Bytes, &hugeName.Bytes, &cutInName, &cutInSizes}) {
-        Zanzarah pak;
+    for (const std::vector<uint8_t>* bytes : {&moreCounted, &hugeName, &cutInName, &cutInSizes}) {
+        FormLibSession pak(Plugin);
         REQUIRE(pak.Ready);
         std::vector<FileEntry> entries;
-        CHECK(!pak.Open(*bytes, &entries));
+        CHECK(!pak.Open(WriteArchive(*bytes), &entries));
         CHECK_TEXT(pak.Ops.GetMessageText(), DataReadFailed);
-        FileEntry entry = {};
-        std::vector<uint8_t> memory(1);
-        CHECK(!pak.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-        CHECK_TEXT(pak.Ops.GetMessageText(), OutOfOrder);
-        CHECK(pak.Ops.CloseArchiveFile());
+        pak.CheckOpenWithoutDirectory();
     }
 }
 
@@ -228,35 +176,29 @@ TEST(ExtractionInChunksAndBeyondTheFile) {
     std::vector<ZanzarahItem> items = {{"big.bin", big}, {"cut.bin", Pattern(10, 8)}};
     std::vector<uint8_t> bytes = WriteZanzarah(items);
     bytes.resize(bytes.size() - 1);  // the last entry loses its last byte
-    Zanzarah pak;
+    FormLibSession pak(Plugin);
     REQUIRE(pak.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(pak.Open(bytes, &entries));
-    ChunkPipe pipe;
-    REQUIRE(pipe.Ready());
-    CHECK(pak.Ops.ExtractEntry(&entries[0], pipe.WriteEnd(), nullptr));
+    REQUIRE(pak.Open(WriteArchive(bytes), &entries));
     std::vector<uint8_t> data;
-    CHECK_EQ(pipe.TakeChunks(&data), (std::vector<uint32_t>{16384, 16384, 7232}));
+    bool ok = false;
+    CHECK_EQ(pak.ToChunks(entries[0], &data, &ok), (std::vector<uint32_t>{16384, 16384, 7232}));
+    CHECK(ok);
     CHECK(data == big);
 
-    std::vector<uint8_t> memory(10);
-    CHECK(!pak.Ops.ExtractEntry(&entries[1], nullptr, memory.data()));
-    CHECK_TEXT(pak.Ops.GetMessageText(), DataReadFailed);
-    CHECK(!pak.Ops.ExtractEntry(&entries[1], pipe.WriteEnd(), nullptr));
-    CHECK_TEXT(pak.Ops.GetMessageText(), DataReadFailed);
-    CHECK(pipe.TakeChunks(&data).empty());
+    pak.CheckRefuses(entries[1], DataReadFailed);
     CHECK(pak.Ops.CloseArchiveFile());
 
     // A data offset that lies past 4 GiB from the data area must not wrap round to
     // the start of the file and deliver the archive's own first bytes.
     std::vector<ZanzarahItem> one = {{"a.bin", Pattern(10, 9)}};
-    ByteWriter wrapped;
-    wrapped.Bytes = WriteZanzarah(one);
-    wrapped.Patch32(8 + 4 + 5, 0u - ZanzarahDataStart(one));
-    REQUIRE(pak.Open(wrapped.Bytes, &entries));
-    CHECK(!pak.Ops.ExtractEntry(&entries[0], nullptr, memory.data()));
+    std::vector<uint8_t> wrapped =
+        Patched(WriteZanzarah(one), 8 + 4 + 5, 0u - ZanzarahDataStart(one));
+    REQUIRE(pak.Open(WriteArchive(wrapped), &entries));
+    CHECK(!pak.ToMemory(entries[0], &data));
     CHECK_TEXT(pak.Ops.GetMessageText(), DataReadFailed);
-    CHECK(!pak.Ops.ExtractEntry(&entries[0], pipe.WriteEnd(), nullptr));
-    CHECK(pipe.TakeChunks(&data).empty());
+    ok = true;
+    CHECK(pak.ToChunks(entries[0], &data, &ok).empty());
+    CHECK(!ok);
     CHECK(pak.Ops.CloseArchiveFile());
 }

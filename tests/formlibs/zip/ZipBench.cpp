@@ -9,13 +9,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "platform/File.h"
 #include "platform/System.h"
 #include "tests/formlibs/zip/ZipWriter.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/Bench.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -50,9 +50,7 @@ bool MakeInputs(const Shape& shape, const std::string& archive, const std::strin
     uint32_t position = 0;
     bool ok = true;
     for (uint32_t i = 0; ok && i < shape.Count; ++i) {
-        ZipItem item;
-        item.Name = EntryName(i);
-        item.Data = Pattern(shape.Size(i), i);
+        ZipItem item = StoredItem(EntryName(i), Pattern(shape.Size(i), i));
         std::vector<uint8_t> local = ZipLocalHeader(item);
         std::vector<uint8_t> central = ZipCentralRecord(item, position);
         directory.insert(directory.end(), central.begin(), central.end());
@@ -69,23 +67,9 @@ bool MakeInputs(const Shape& shape, const std::string& archive, const std::strin
     return platform::CloseFile(file) && ok;
 }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-// Opens the archive and lists it as the host does, entry array included.
-bool List(FormLibClient& lib, const std::string& archive, std::vector<FileEntry>* entries) {
-    uint32_t count = 0;
-    if (!lib.Ops.OpenArchiveFile(archive.c_str()) || !lib.Ops.ReadHeader(&count)) return false;
-    entries->assign(count, FileEntry());
-    if (!lib.Ops.ReadDirectory(&count, entries->data())) return false;
-    entries->resize(count);
-    return true;
 }
 
 // Extracts every entry to out + its name, making the folders on the way.
@@ -116,17 +100,15 @@ bool Run(const Shape& shape, const std::string& folder, int runs) {
         fprintf(stderr, "cannot write %s\n", archive.c_str());
         return false;
     }
-    FormLibClient lib;
-    FormInfo info;
-    if (!lib.Bind(PluginPath("TEZF_ZIP_Archive"))) return false;
-    lib.Ops.GetInfo(&info);
+    FormLibSession lib("TEZF_ZIP_Archive");
+    if (!lib.Ready) return false;
     std::vector<FileEntry> entries;
 
     std::vector<double> listing;
     for (int r = 0; r < runs; ++r) {
-        auto start = std::chrono::steady_clock::now();
-        bool ok = List(lib, archive, &entries);
-        listing.push_back(Seconds(start));
+        Stopwatch watch;
+        bool ok = lib.Open(archive, &entries);
+        listing.push_back(watch.Seconds());
         lib.Ops.CloseArchiveFile();
         if (!ok || entries.size() != shape.Count) {
             fprintf(stderr, "listing failed: %s\n", lib.Ops.GetMessageText());
@@ -146,20 +128,20 @@ bool Run(const Shape& shape, const std::string& folder, int runs) {
         std::string clean = "rm -rf '" + out + "' '" + copy + "' '" + copy + ".zip'";
         if (system(clean.c_str()) != 0) return false;
         platform::CreateFolder(out.c_str());
-        auto start = std::chrono::steady_clock::now();
-        bool ok = List(lib, archive, &entries) && ExtractAll(lib, entries, out);
+        Stopwatch extracting;
+        bool ok = lib.Open(archive, &entries) && ExtractAll(lib, entries, out);
         lib.Ops.CloseArchiveFile();
-        extraction.push_back(Seconds(start));
+        extraction.push_back(extracting.Seconds());
         if (!ok) {
             fprintf(stderr, "extraction failed: %s\n", lib.Ops.GetMessageText());
             return false;
         }
-        start = std::chrono::steady_clock::now();
+        Stopwatch copyingTree;
         if (system(("cp -r '" + tree + "' '" + copy + "'").c_str()) != 0) return false;
-        copying.push_back(Seconds(start));
-        start = std::chrono::steady_clock::now();
+        copying.push_back(copyingTree.Seconds());
+        Stopwatch copyingArchive;
         if (system(("cp '" + archive + "' '" + copy + ".zip'").c_str()) != 0) return false;
-        single.push_back(Seconds(start));
+        single.push_back(copyingArchive.Seconds());
     }
     double ours = Median(extraction), cp = Median(copying), cpOne = Median(single);
     printf("%s: extracting %zu entries, %.1f MiB: median %.3f s (%.0f MiB/s)\n", shape.Name,
@@ -177,8 +159,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: zip_bench <folder> [runs]\n");
         return 2;
     }
-    std::string folder = argv[1];
-    if (folder.back() != '/') folder += '/';
+    std::string folder = FolderArgument(argv[1]);
     int runs = argc > 2 ? atoi(argv[2]) : 5;
     if (runs < 1) runs = 1;
     return Run(Small, folder, runs) && Run(Large, folder, runs) ? 0 : 1;

@@ -7,28 +7,17 @@
 #include "tests/support/DemoContent.h"
 #include "tests/support/TestFiles.h"
 
-namespace {
-
-ZipItem Item(const std::string& name, const std::vector<uint8_t>& data) {
-    ZipItem item;
-    item.Name = name;
-    item.Data = data;
-    return item;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: zip_samples <folder>\n");
         return 2;
     }
     std::vector<ZipItem> items;
-    items.push_back(Item("readme.txt", Bytes("Demo archive for Tezarium.\r\n")));
-    items.push_back(Item("sound/", {}));
-    items.push_back(Item("sound/beep.wav", DemoBeep()));
-    items.push_back(Item("pictures/gradient.bmp", DemoPicture()));
-    items.push_back(Item("texts/русский.txt", Bytes("Привет из архива.\r\n")));
+    items.push_back(StoredItem("readme.txt", Bytes("Demo archive for Tezarium.\r\n")));
+    items.push_back(StoredItem("sound/", {}));
+    items.push_back(StoredItem("sound/beep.wav", DemoBeep()));
+    items.push_back(StoredItem("pictures/gradient.bmp", DemoPicture()));
+    items.push_back(StoredItem("texts/русский.txt", Bytes("Привет из архива.\r\n")));
     // Listed as compressed; the plug-in shows it but does not unpack it.
     items.push_back(DeflatedItem("texts/packed.txt", Bytes("This one is deflated.\r\n")));
     return WriteBytes(std::string(argv[1]) + "/fallouti-demo.dat", WriteZip(items).Bytes) ? 0 : 1;

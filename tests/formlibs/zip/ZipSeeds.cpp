@@ -8,26 +8,19 @@
 
 namespace {
 
-ZipItem Item(const std::string& name, const std::vector<uint8_t>& data) {
-    ZipItem item;
-    item.Name = name;
-    item.Data = data;
-    return item;
-}
-
 // Folders, an empty file, extra fields, comments, a deflated entry.
 std::vector<ZipItem> Mixed() {
     std::vector<ZipItem> items;
-    items.push_back(Item("maps/", {}));
-    items.push_back(Item("maps/base/level1.bsp", Pattern(300, 1)));
-    items.push_back(Item("empty.txt", {}));
+    items.push_back(StoredItem("maps/", {}));
+    items.push_back(StoredItem("maps/base/level1.bsp", Pattern(300, 1)));
+    items.push_back(StoredItem("empty.txt", {}));
     items.push_back(DeflatedItem("text/packed.txt", Pattern(100, 2)));
-    ZipItem extra = Item("sound/boom.wav", Pattern(40, 3));
+    ZipItem extra = StoredItem("sound/boom.wav", Pattern(40, 3));
     extra.LocalExtra = Pattern(28, 4);
     extra.CentralExtra = Pattern(24, 5);
     extra.Comment = "comment";
     items.push_back(extra);
-    ZipItem utf8 = Item(u8"тексты/привет.txt", Bytes("hi"));
+    ZipItem utf8 = StoredItem(u8"тексты/привет.txt", Bytes("hi"));
     utf8.Flags = 0x0800;
     items.push_back(utf8);
     return items;

@@ -4,100 +4,24 @@
 
 #include "ZipWriter.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/ChunkPipe.h"
 #include "tests/support/Check.h"
-#include "tests/support/FormLibClient.h"
+#include "tests/support/FormLibChecks.h"
+#include "tests/support/FormLibSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-const char* const OutOfOrder = "Неочередной вызов функции!";
-const char* const HeaderReadFailed = "Ошибка чтения заголовка.";
-const char* const BadHeader = "Неверный заголовок файла.";
-const char* const BadFile = "Некорректный файл.";
-const char* const DataReadFailed = "Ошибка чтения данных.";
-const char* const MemoryError = "Ошибка памяти.";
-const char* const NoUnpacking = "Разархивация не поддерживается.";
+const char* const Plugin = "TEZF_ZIP_Archive";
 
-const std::string& Folder() {
-    static std::string folder = ScratchFolder("zip");
-    return folder;
-}
+Scratch scratch("zip");
 
-std::string WriteArchive(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string path = Folder() + name;
-    WriteBytes(path, bytes);
-    return path;
-}
+struct Zip : FormLibSession {
+    Zip() : FormLibSession(Plugin) {}
 
-// A bound plug-in that has given its information, as the host keeps it.
-struct Zip : FormLibClient {
-    FormInfo Info = {};
-    bool Ready = false;
-    Zip() {
-        Ready = Bind(PluginPath("TEZF_ZIP_Archive"));
-        if (Ready) Ops.GetInfo(&Info);
-    }
-    bool Open(const std::string& path, std::vector<FileEntry>* entries) {
-        uint32_t count = 0;
-        if (!Ops.OpenArchiveFile(path.c_str()) || !Ops.ReadHeader(&count)) return false;
-        entries->assign(count, FileEntry());
-        if (!Ops.ReadDirectory(&count, entries->data())) return false;
-        entries->resize(count);
-        return true;
-    }
     bool OpenBytes(const std::vector<uint8_t>& bytes, std::vector<FileEntry>* entries) {
-        return Open(WriteArchive("fixture.zip", bytes), entries);
-    }
-    // The header's failure: false, a zero count, the message, the file closed.
-    void CheckHeaderFails(const std::vector<uint8_t>& bytes, const char* message) {
-        std::string path = WriteArchive("header.zip", bytes);
-        REQUIRE(Ops.OpenArchiveFile(path.c_str()));
-        uint32_t count = 99;
-        CHECK(!Ops.ReadHeader(&count));
-        CHECK_EQ(count, 0u);
-        CHECK_TEXT(Ops.GetMessageText(), message);
-        CHECK(!Ops.CloseArchiveFile());
-    }
-    bool ToMemory(const FileEntry& entry, std::vector<uint8_t>* data) {
-        data->assign(entry.UnpackedSize, 0xEE);
-        return Ops.ExtractEntry(&entry, nullptr, data->data());
-    }
-    // Extracts to a message pipe; returns the sizes of the writes.
-    std::vector<uint32_t> ToChunks(const FileEntry& entry, std::vector<uint8_t>* data, bool* ok) {
-        ChunkPipe pipe;
-        data->clear();
-        *ok = pipe.Ready() && Ops.ExtractEntry(&entry, pipe.WriteEnd(), nullptr);
-        return pipe.TakeChunks(data);
-    }
-    // Both modes deliver exactly the expected bytes.
-    void CheckExtracts(const FileEntry& entry, const std::vector<uint8_t>& expected) {
-        std::vector<uint8_t> data;
-        CHECK(ToMemory(entry, &data));
-        CHECK_EQ(data, expected);
-        bool ok = false;
-        ToChunks(entry, &data, &ok);
-        CHECK(ok);
-        CHECK_EQ(data, expected);
-    }
-    // Both modes fail with the message and write nothing.
-    void CheckRefuses(const FileEntry& entry, const char* message) {
-        std::vector<uint8_t> data;
-        CHECK(!ToMemory(entry, &data));
-        CHECK_TEXT(Ops.GetMessageText(), message);
-        bool ok = true;
-        CHECK(ToChunks(entry, &data, &ok).empty());
-        CHECK(!ok);
-        CHECK_TEXT(Ops.GetMessageText(), message);
+        return Open(scratch.Write("fixture.zip", bytes), entries);
     }
 };
-
-ZipItem Stored(const std::string& name, const std::vector<uint8_t>& data) {
-    ZipItem item;
-    item.Name = name;
-    item.Data = data;
-    return item;
-}
 
 std::vector<uint8_t> Lines() {
     std::string text;
@@ -139,7 +63,7 @@ TEST(InfoAboutAndOptions) {
 
 TEST(OutOfOrderCalls) {
     FormLibClient lib;
-    REQUIRE(lib.Bind(PluginPath("TEZF_ZIP_Archive")));
+    REQUIRE(lib.Bind(PluginPath(Plugin)));
     FormInfo info;
     lib.Ops.GetInfo(&info);
     uint32_t count = 3;
@@ -160,15 +84,15 @@ TEST(HeaderFailuresCloseTheArchive) {
     twentyOne.resize(21, 0);
     std::vector<uint8_t> noEnd = Bytes("PK\3\4");
     noEnd.resize(200, 'x');
-    ZipArchive reCounts = WriteZip({Stored("a.txt", Bytes("a"))});
+    ZipArchive reCounts = WriteZip({StoredItem("a.txt", Bytes("a"))});
     reCounts.Bytes[reCounts.EndRecord] = 'R';
     reCounts.Bytes[reCounts.EndRecord + 1] = 'E';
     reCounts.Bytes[reCounts.EndRecord + 10] = 2;  // total 2, this disk 1
     // A comment that its end record does not account for, ending without PK.
-    ZipArchive badLength = WriteZip({Stored("a.txt", Bytes("a"))}, "tail");
+    ZipArchive badLength = WriteZip({StoredItem("a.txt", Bytes("a"))}, "tail");
     badLength.Bytes[badLength.EndRecord + 20] = 3;
     // A ZIP64 locator that points at no ZIP64 end record.
-    ZipArchive badZip64 = WriteZip({Stored("a.txt", Bytes("a"))}, "", true);
+    ZipArchive badZip64 = WriteZip({StoredItem("a.txt", Bytes("a"))}, "", true);
     badZip64.Bytes[badZip64.EndRecord - 20 + 8] = 1;
 
     struct Case {
@@ -188,12 +112,14 @@ TEST(HeaderFailuresCloseTheArchive) {
     REQUIRE(zip.Ready);
     for (const Case& c : cases) {
         printf("    case: %s\n", c.What);
-        zip.CheckHeaderFails(c.Bytes, c.Message);
+        zip.CheckHeaderFails(scratch.Write("header.zip", c.Bytes), c.Message);
+        CHECK(!zip.Ops.CloseArchiveFile());
     }
 }
 
 TEST(EndRecordForms) {
-    std::vector<ZipItem> items = {Stored("a.txt", Bytes("alpha")), Stored("b.txt", Bytes("beta"))};
+    std::vector<ZipItem> items = {StoredItem("a.txt", Bytes("alpha")),
+                                  StoredItem("b.txt", Bytes("beta"))};
     ZipArchive loosePk = WriteZip(items);
     loosePk.Bytes[loosePk.EndRecord + 2] = 0;  // "PK\0\0": only P and K are examined
     loosePk.Bytes[loosePk.EndRecord + 3] = 0;
@@ -231,18 +157,18 @@ TEST(EndRecordForms) {
 
 TEST(FoldersAndEmptyFilesAreNotListed) {
     std::vector<ZipItem> items = {
-        Stored("first/", {}),
-        Stored("maps/base/level1.bsp", Bytes("bsp")),
-        Stored("maps/", {}),
-        Stored("empty.bin", {}),
-        Stored("maps.old/readme", Bytes("old")),
-        Stored("sound/boom.wav", Bytes("boom!")),
-        Stored("last/", {}),
+        StoredItem("first/", {}),
+        StoredItem("maps/base/level1.bsp", Bytes("bsp")),
+        StoredItem("maps/", {}),
+        StoredItem("empty.bin", {}),
+        StoredItem("maps.old/readme", Bytes("old")),
+        StoredItem("sound/boom.wav", Bytes("boom!")),
+        StoredItem("last/", {}),
     };
     ZipArchive archive = WriteZip(items);
     Zip zip;
     REQUIRE(zip.Ready);
-    std::string path = WriteArchive("folders.zip", archive.Bytes);
+    std::string path = scratch.Write("folders.zip", archive.Bytes);
     REQUIRE(zip.Ops.OpenArchiveFile(path.c_str()));
     uint32_t count = 0;
     REQUIRE(zip.Ops.ReadHeader(&count));
@@ -289,11 +215,9 @@ TEST(EmptyCountStillReadsTheDirectory) {
     const uint32_t sizes[] = {10, 0xFFFFFF00u};
     for (int i = 0; i < 2; ++i) {
         ZipArchive archive = WriteZip({});
-        ByteWriter patch;
-        patch.Bytes = archive.Bytes;
-        patch.Patch32(archive.EndRecord + 12, sizes[i]);
-        patch.Patch32(archive.EndRecord + 16, offsets[i]);
-        CHECK(!zip.OpenBytes(patch.Bytes, &entries));
+        Put32(&archive.Bytes, archive.EndRecord + 12, sizes[i]);
+        Put32(&archive.Bytes, archive.EndRecord + 16, offsets[i]);
+        CHECK(!zip.OpenBytes(archive.Bytes, &entries));
         CHECK_TEXT(zip.Ops.GetMessageText(), DataReadFailed);
         CHECK(zip.Ops.CloseArchiveFile());  // a failed directory leaves the file open
     }
@@ -303,7 +227,7 @@ TEST(CompressedEntriesAreListedButRefused) {
     std::vector<uint8_t> plain = Pattern(3000, 4);
     ZipItem deflated = DeflatedItem("data/deflated.bin", plain);
     // Method 8 with equal sizes is taken as stored, byte for byte.
-    ZipItem sameSizes = Stored("data/same.bin", Pattern(64, 5));
+    ZipItem sameSizes = StoredItem("data/same.bin", Pattern(64, 5));
     sameSizes.Method = 8;
     sameSizes.UnpackedSize = 64;
     Zip zip;
@@ -323,13 +247,13 @@ TEST(CompressedEntriesAreListedButRefused) {
 TEST(ExtraFieldsCommentsAndLocalNamesAreSteppedOver) {
     // What ordinary tools write: extra fields in both headers, of other lengths,
     // record comments, and a local name that differs from the central one.
-    ZipItem first = Stored("first.txt", Bytes("first entry"));
+    ZipItem first = StoredItem("first.txt", Bytes("first entry"));
     first.CentralExtra = Pattern(24, 1);
     first.LocalExtra = Pattern(28, 2);
-    ZipItem second = Stored("second.txt", Bytes("second entry"));
+    ZipItem second = StoredItem("second.txt", Bytes("second entry"));
     second.Comment = "a record comment";
     second.LocalName = "a/longer/local/name.txt";
-    ZipItem third = Stored("third.txt", Pattern(40000, 3));
+    ZipItem third = StoredItem("third.txt", Pattern(40000, 3));
     third.CentralExtra = Pattern(9, 4);
     third.Comment = "x";
     third.LocalExtra = Pattern(5, 5);
@@ -353,20 +277,18 @@ TEST(ExtraFieldsCommentsAndLocalNamesAreSteppedOver) {
 }
 
 TEST(UnreadableLocalHeaderFailsOnlyItsEntry) {
-    std::vector<ZipItem> items = {Stored("good.txt", Bytes("good")),
-                                  Stored("lost.txt", Bytes("lost")),
-                                  Stored("long.txt", Bytes("long extra"))};
+    std::vector<ZipItem> items = {StoredItem("good.txt", Bytes("good")),
+                                  StoredItem("lost.txt", Bytes("lost")),
+                                  StoredItem("long.txt", Bytes("long extra"))};
     ZipArchive archive = WriteZip(items);
-    ByteWriter patch;
-    patch.Bytes = archive.Bytes;
     // lost.txt: local header beyond the file; long.txt: local extra past the end.
-    patch.Patch32(archive.DirectoryOffset + 46 + 8 + 42, 0x7FFFFFF0u);
-    patch.Bytes[archive.LocalOffsets[2] + 28] = 0xFF;
-    patch.Bytes[archive.LocalOffsets[2] + 29] = 0xFF;
+    Put32(&archive.Bytes, archive.DirectoryOffset + 46 + 8 + 42, 0x7FFFFFF0u);
+    archive.Bytes[archive.LocalOffsets[2] + 28] = 0xFF;
+    archive.Bytes[archive.LocalOffsets[2] + 29] = 0xFF;
     Zip zip;
     REQUIRE(zip.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(zip.OpenBytes(patch.Bytes, &entries));
+    REQUIRE(zip.OpenBytes(archive.Bytes, &entries));
     REQUIRE(entries.size() == 3);
     zip.CheckExtracts(entries[0], items[0].Data);
     zip.CheckRefuses(entries[1], DataReadFailed);
@@ -375,7 +297,7 @@ TEST(UnreadableLocalHeaderFailsOnlyItsEntry) {
 }
 
 TEST(RecordPastTheDirectoryEnd) {
-    std::vector<ZipItem> items = {Stored("a.txt", Bytes("a")), Stored("b.txt", Bytes("b"))};
+    std::vector<ZipItem> items = {StoredItem("a.txt", Bytes("a")), StoredItem("b.txt", Bytes("b"))};
     ZipArchive moreCounted = WriteZip(items);
     moreCounted.Bytes[moreCounted.EndRecord + 8] = 3;
     ZipArchive longExtra = WriteZip(items);
@@ -388,11 +310,7 @@ TEST(RecordPastTheDirectoryEnd) {
         std::vector<FileEntry> entries;
         CHECK(!zip.OpenBytes(*bytes, &entries));
         CHECK_TEXT(zip.Ops.GetMessageText(), MemoryError);
-        FileEntry entry = {};
-        std::vector<uint8_t> memory(1);
-        CHECK(!zip.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-        CHECK_TEXT(zip.Ops.GetMessageText(), OutOfOrder);
-        CHECK(zip.Ops.CloseArchiveFile());
+        zip.CheckOpenWithoutDirectory();
     }
 }
 
@@ -402,7 +320,8 @@ TEST(LongNamesAreCutAndTheWalkGoesOn) {
     REQUIRE(zip.Ready);
     std::vector<FileEntry> entries;
     REQUIRE(zip.OpenBytes(
-        WriteZip({Stored(longName, Bytes("long")), Stored("next.txt", Bytes("next"))}).Bytes,
+        WriteZip({StoredItem(longName, Bytes("long")), StoredItem("next.txt", Bytes("next"))})
+            .Bytes,
         &entries));
     REQUIRE(entries.size() == 2);
     const std::string kept(259, 'n');
@@ -415,10 +334,10 @@ TEST(LongNamesAreCutAndTheWalkGoesOn) {
 }
 
 TEST(Utf8NamesBecomeWindows1251) {
-    ZipItem flagged = Stored(u8"тексты/привет.txt", Bytes("1"));
+    ZipItem flagged = StoredItem(u8"тексты/привет.txt", Bytes("1"));
     flagged.Flags = 0x0800;
-    ZipItem raw = Stored("тексты/привет.txt", Bytes("2"));  // Windows-1251 bytes, no flag
-    ZipItem foreign = Stored(u8"中文.txt", Bytes("3"));     // no Windows-1251 form
+    ZipItem raw = StoredItem("тексты/привет.txt", Bytes("2"));  // Windows-1251 bytes, no flag
+    ZipItem foreign = StoredItem(u8"中文.txt", Bytes("3"));     // no Windows-1251 form
     foreign.Flags = 0x0800;
     Zip zip;
     REQUIRE(zip.Ready);

@@ -32,6 +32,13 @@ uint32_t ZipCrc32(const uint8_t* data, size_t size, uint32_t crc) {
     return ~crc;
 }
 
+ZipItem StoredItem(const std::string& name, const std::vector<uint8_t>& data) {
+    ZipItem item;
+    item.Name = name;
+    item.Data = data;
+    return item;
+}
+
 ZipItem DeflatedItem(const std::string& name, const std::vector<uint8_t>& plain) {
     ZipItem item;
     item.Name = name;

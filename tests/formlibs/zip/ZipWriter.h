@@ -33,6 +33,8 @@ struct ZipArchive {
 const uint32_t ZipEndRecordSize = 22;
 
 uint32_t ZipCrc32(const uint8_t* data, size_t size, uint32_t crc = 0);
+// An item stored as it is (method 0).
+ZipItem StoredItem(const std::string& name, const std::vector<uint8_t>& data);
 // A valid deflate stream made of stored blocks: "compressed" and 5 bytes longer
 // per 64 KiB block, so an item made with it is marked compressed.
 ZipItem DeflatedItem(const std::string& name, const std::vector<uint8_t>& plain);
