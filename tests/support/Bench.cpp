@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <set>
+
 #include "FormLibSession.h"
 #include "TestFiles.h"
 #include "platform/File.h"
@@ -46,6 +48,43 @@ double Stopwatch::ProcessorSeconds() const {
     return static_cast<double>(clock() - processorStart) / CLOCKS_PER_SEC;
 }
 
+namespace {
+
+// out + the entry's own path, its folders made on the way, as the host lays them out.
+std::string EntryPath(const std::string& out, const FileEntry& entry,
+                      std::set<std::string>* made) {
+    std::string path = out;
+    for (const char* p = entry.Name; *p; ++p) path += (*p == '\\' || *p == '/') ? Separator : *p;
+    for (size_t at = path.find(Separator, out.size()); at != std::string::npos;
+         at = path.find(Separator, at + 1)) {
+        std::string folder = path.substr(0, at);
+        if (made->insert(folder).second) platform::CreateFolder(folder.c_str());
+    }
+    return path;
+}
+
+// The same files written straight from memory, without the plug-in: the cost of
+// creating and writing them on this system, which extraction cannot go below.
+double PlainWriteSeconds(const std::vector<FileEntry>& entries, const std::string& out,
+                         uint32_t bufferSize) {
+    std::set<std::string> made;
+    std::vector<uint8_t> chunk(bufferSize ? bufferSize : 16384);
+    Stopwatch watch;
+    for (const FileEntry& entry : entries) {
+        platform::FileHandle file = platform::CreateForWrite(EntryPath(out, entry, &made).c_str());
+        if (file == platform::NoFile) return -1;
+        for (uint32_t left = entry.UnpackedSize; left > 0;) {
+            uint32_t n = left < chunk.size() ? left : static_cast<uint32_t>(chunk.size());
+            platform::WriteAll(file, chunk.data(), n);
+            left -= n;
+        }
+        platform::CloseFile(file);
+    }
+    return watch.Seconds();
+}
+
+}  // namespace
+
 bool BenchExtractToFiles(const char* plugin, const std::string& archive, const std::string& out,
                          uint32_t bufferSize) {
     platform::CreateFolder(out.c_str());
@@ -56,9 +95,10 @@ bool BenchExtractToFiles(const char* plugin, const std::string& archive, const s
     Stopwatch watch;
     std::vector<FileEntry> entries;
     if (!lib.Open(archive, &entries)) return false;
+    std::set<std::string> made;
     uint64_t bytes = 0;
     for (uint32_t i = 0; i < entries.size(); ++i) {
-        std::string path = out + std::to_string(i) + ".bin";
+        std::string path = EntryPath(out, entries[i], &made);
         platform::FileHandle file = platform::CreateForWrite(path.c_str());
         bool ok = file != platform::NoFile && lib.Ops.ExtractEntry(&entries[i], file, nullptr);
         if (file != platform::NoFile) platform::CloseFile(file);
@@ -73,6 +113,8 @@ bool BenchExtractToFiles(const char* plugin, const std::string& archive, const s
     printf("extracted %u entries, %.0f MiB, buffer %u: %.3f s, %.0f MiB/s\n",
            static_cast<uint32_t>(entries.size()), bytes / 1048576.0, bufferSize, seconds,
            bytes / 1048576.0 / seconds);
+    printf("writing the same files without the plug-in: %.3f s\n",
+           PlainWriteSeconds(entries, out, bufferSize));
     return true;
 }
 

@@ -32,8 +32,9 @@ private:
 };
 
 // Opens the archive through the plug-in with that buffer size and extracts every
-// entry to a file of its own in the folder out, as the host does; prints the count,
-// size, time and rate. False, with a word on stderr for a failed entry, on any failure.
+// entry to a file of its own below the folder out, in the entry's own folders, as the
+// host does; prints the count, size, time and rate, then the time of writing the same
+// files without the plug-in. False, with a word on stderr for a failed entry, on any failure.
 bool BenchExtractToFiles(const char* plugin, const std::string& archive, const std::string& out,
                          uint32_t bufferSize);
 
