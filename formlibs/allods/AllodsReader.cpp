@@ -60,7 +60,8 @@ public:
             if (Le32(record + 12) != 0) continue;
             FileEntry& entry = entries[filled];
             entry.Index = filled;
-            SetShortName(&entry, record + 16);
+            // Up to the first NUL or the 16th byte; these names keep their "/".
+            SetEntryNameAsStored(&entry, reinterpret_cast<const char*>(record + 16), NameWidth);
             entry.Offset = Le32(record + 4);
             entry.StoredSize = Le32(record + 8);
             entry.UnpackedSize = entry.StoredSize;
@@ -76,27 +77,6 @@ public:
 
 private:
     uint32_t TableOffset() const { return Le32(ResHeader + 16); }
-
-    // The name up to its first NUL or its 16th byte. "/" is kept; the extension
-    // is found as in every other reader.
-    static void SetShortName(FileEntry* entry, const uint8_t* field) {
-        uint32_t n = 0;
-        while (n < NameWidth && field[n] != 0) {
-            entry->Name[n] = static_cast<char>(field[n]);
-            ++n;
-        }
-        entry->Name[n] = '\0';
-        entry->Extension[0] = '\0';
-        for (uint32_t i = n; i-- > 1;) {
-            if (entry->Name[i] == '\\') return;
-            if (entry->Name[i] == '.') {
-                uint32_t k = 0;
-                for (uint32_t j = i + 1; j < n; ++j) entry->Extension[k++] = entry->Name[j];
-                entry->Extension[k] = '\0';
-                return;
-            }
-        }
-    }
 
     uint8_t ResHeader[HeaderSize];
 };

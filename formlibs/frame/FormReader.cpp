@@ -114,9 +114,18 @@ bool CFormReader::CopyFromScratch(uint32_t index, void* destination, uint32_t le
 }
 
 void CFormReader::SetEntryName(FileEntry* entry, const char* text, size_t length) {
+    CopyEntryName(entry, text, length, true);
+}
+
+void CFormReader::SetEntryNameAsStored(FileEntry* entry, const char* text, size_t length) {
+    CopyEntryName(entry, text, length, false);
+}
+
+void CFormReader::CopyEntryName(FileEntry* entry, const char* text, size_t length,
+                                bool turnSlashes) {
     size_t n = 0;
     while (n < length && n < sizeof entry->Name - 1 && text[n] != '\0') {
-        entry->Name[n] = text[n] == '/' ? '\\' : text[n];
+        entry->Name[n] = turnSlashes && text[n] == '/' ? '\\' : text[n];
         ++n;
     }
     entry->Name[n] = '\0';

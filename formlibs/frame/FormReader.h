@@ -69,6 +69,8 @@ protected:
     bool CopyFromScratch(uint32_t index, void* destination, uint32_t length);
     // Fills Name and Extension from a path of at most length bytes (stops at a NUL).
     static void SetEntryName(FileEntry* entry, const char* text, size_t length = 259);
+    // The same, keeping "/" as stored, for formats whose names keep it.
+    static void SetEntryNameAsStored(FileEntry* entry, const char* text, size_t length = 259);
 
     // Changes a chunk of stored bytes on its way out (descrambling); the plain form
     // delivers them as they are.
@@ -101,6 +103,8 @@ protected:
     }
     // The chunk size actually used: BufferSize, with 0 meaning the default.
     uint32_t ChunkSize() const { return BufferSize ? BufferSize : DefaultBufferSize; }
+
+    static void CopyEntryName(FileEntry* entry, const char* text, size_t length, bool turnSlashes);
 
     const FormDescription& Description;
     uint32_t ScratchSize;
