@@ -8,7 +8,7 @@
 
 #include "Pages.h"
 #include "Ui.h"
-#include "host/core/MainApp.h"
+#include "MainApp.h"
 #include "host/ui/res/resource.h"
 
 namespace {

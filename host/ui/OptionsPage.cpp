@@ -1,7 +1,7 @@
 // "Опции": extraction folder, plug-in folder, layout and buffer size.
 #include "Pages.h"
 #include "Ui.h"
-#include "host/core/MainApp.h"
+#include "MainApp.h"
 #include "host/core/Text.h"
 #include "host/ui/res/resource.h"
 

@@ -5,7 +5,7 @@
 
 #include "Pages.h"
 #include "Ui.h"
-#include "host/core/MainApp.h"
+#include "MainApp.h"
 #include "host/ui/res/resource.h"
 
 bool CPage::Create(HINSTANCE instance, HWND parent, int templateId) {

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "Ui.h"
-#include "host/core/MainApp.h"
+#include "MainApp.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // The folder browser in its resizable style needs COM on this thread.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Ui.h"
-#include "host/core/MainApp.h"
+#include "MainApp.h"
 #include "host/core/PathTools.h"
 #include "host/core/Text.h"
 #include "host/ui/res/resource.h"

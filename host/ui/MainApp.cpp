@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Extract.h"
-#include "Layout.h"
-#include "PathTools.h"
-#include "Text.h"
-#include "host/ui/Pages.h"
-#include "host/ui/Window.h"
-#include "host/ui/res/resource.h"
+#include "host/core/Extract.h"
+#include "host/core/Layout.h"
+#include "host/core/PathTools.h"
+#include "host/core/Text.h"
+#include "Pages.h"
+#include "Window.h"
+#include "res/resource.h"
 #include "platform/System.h"
 
 MainApp* App = nullptr;

@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "Archive.h"
-#include "LoadLibs.h"
-#include "Prompts.h"
-#include "Settings.h"
+#include "host/core/Archive.h"
+#include "host/core/LoadLibs.h"
+#include "host/core/Prompts.h"
+#include "host/core/Settings.h"
 #include "contracts/Contract.h"
 
 class CMainWindow;
