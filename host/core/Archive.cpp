@@ -24,14 +24,14 @@ void FreeMemory::operator()(void* block) const {
     free(block);
 }
 
-bool COpenArchive::Read(const FormOps& ops, CReporter& reporter) {
+bool COpenArchive::Read(const FormOps& ops, CReporter& reporter, uint64_t maxCount) {
     uint32_t count = 0;
     if (!ops.ReadHeader(&count)) {
         reporter.Report(ops.GetMessageText());
         return false;
     }
     char text[200];
-    if (static_cast<uint64_t>(count) * sizeof(FileEntry) > 0xFFFFFFFFu) {
+    if (static_cast<uint64_t>(count) * sizeof(FileEntry) > 0xFFFFFFFFu || count > maxCount) {
         FormatText(text, sizeof text, "Архив объявляет слишком много файлов: %u.", count);
         reporter.Report(text);
         return false;

@@ -40,8 +40,9 @@ public:
 
     // Header, directory and extension list through the FormLib's operations. An
     // entry count whose arrays do not fit in 32 bits or in memory is refused before
-    // ReadDirectory. Failures are reported; the caller then closes the archive.
-    bool Read(const FormOps& ops, CReporter& reporter);
+    // ReadDirectory, and so is one above maxCount. Failures are reported; the caller
+    // then closes the archive.
+    bool Read(const FormOps& ops, CReporter& reporter, uint64_t maxCount = UINT32_MAX);
 
     const int32_t FormLibIndex;
     std::unique_ptr<FileEntry[], FreeMemory> Entries;

@@ -78,7 +78,9 @@ bool SafeEntryName(const char* name) {
 }
 
 CPlacement::CPlacement(const char* extractFolder, const char* shortName, uint8_t layoutMode)
-    : Base(extractFolder), ShortName(shortName), LayoutMode(layoutMode) {
+    : Base(extractFolder),
+      Inside(shortName ? std::string(shortName) + "\\" : std::string()),
+      LayoutMode(layoutMode) {
     // Paths are joined by concatenation; a folder set without its backslash gets one.
     if (!Base.empty() && !CPathTools::IsSeparator(Base.back())) Base += '\\';
 }
@@ -90,7 +92,7 @@ bool CPlacement::Taken(const std::string& full) const {
 Placement CPlacement::Place(const FileEntry& entry, char* relative, char* full, bool* renamed) {
     *renamed = false;
     if (!SafeEntryName(entry.Name)) return Placement::BadName;
-    std::string inside = ShortName + "\\";
+    std::string inside = Inside;
     if (LayoutMode == LayoutByFormats) {
         const char* folder = entry.Extension[0] ? entry.Extension : NoExtensionFolder;
         if (!SafeElement(folder, strlen(folder))) return Placement::BadName;
@@ -146,16 +148,25 @@ bool RunExtraction(const ExtractRequest& request, CExtractProgress& progress, CR
     FormInfo info = {};
     ops.GetInfo(&info);
     ops.SetBufferSize(request.BufferSize);
-    CPlacement placement(request.ExtractFolder, info.ShortName ? info.ShortName : "",
+    const char* shortName = info.ShortName ? info.ShortName : "";
+    CPlacement placement(request.ExtractFolder, request.FormLibFolder ? shortName : nullptr,
                          request.LayoutMode);
     progress.Begin();
     char text[800];
+    // Entries of one folder usually follow each other: their folders are made once.
+    std::string madeFolder;
     for (uint32_t i = 0; i < request.Total; ++i) {
         const FileEntry& entry = request.Entries[request.Order ? request.Order[i] : i];
         char relative[PathSize], full[PathSize];
         bool renamed = false;
         Placement placed = placement.Place(entry, relative, full, &renamed);
-        if (placed == Placement::Ok) CPathTools::CreatePath(placement.Folder(), relative);
+        if (placed == Placement::Ok) {
+            std::string folder(relative, static_cast<size_t>(LastElement(relative) - relative));
+            if (folder != madeFolder) {
+                CPathTools::CreatePath(placement.Folder(), relative);
+                madeFolder = folder;
+            }
+        }
         progress.Show(placed == Placement::Ok ? full : entry.Name, i, request.Total);
         // Examined before this entry's message is handled: a stop takes effect one
         // entry late.
@@ -180,9 +191,16 @@ bool RunExtraction(const ExtractRequest& request, CExtractProgress& progress, CR
         platform::CloseFile(file);
         if (!written) {
             const char* message = ops.GetMessageText();
-            reporter.Report(message ? message : "");
             out.Failed = true;
-            break;
+            if (!request.KeepGoing) {
+                reporter.Report(message ? message : "");
+                break;
+            }
+            FormatText(text, sizeof text, "%s: %s", entry.Name, message ? message : "");
+            reporter.Report(text);
+            platform::RemoveFile(full);
+            ++out.FailedCount;
+            continue;
         }
         ++out.Extracted;
         if (renamed) {

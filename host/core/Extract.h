@@ -28,7 +28,8 @@ public:
 enum class Placement { Ok, BadName, TooLong };
 
 // Where the entries of one run go. Layout 1 keeps each entry's folders below the
-// FormLib's folder; layout 2 puts it in a folder per extension there. A path taken
+// FormLib's folder; layout 2 puts it in a folder per extension there. A null
+// shortName puts them straight into the extraction folder. A path taken
 // earlier in the run (compared as Windows does, without letter case) gets a
 // numbered name instead, so no entry overwrites another.
 class CPlacement {
@@ -42,7 +43,7 @@ public:
 private:
     bool Taken(const std::string& full) const;
     std::string Base;
-    std::string ShortName;
+    std::string Inside;
     uint8_t LayoutMode;
     std::unordered_set<std::string> Used;
 };
@@ -63,12 +64,18 @@ struct ExtractRequest {
     const char* ExtractFolder;
     uint8_t LayoutMode;
     uint32_t BufferSize;
+    // False: straight into ExtractFolder, without the FormLib's folder.
+    bool FormLibFolder = true;
+    // True: a failed entry is reported as "name: message", its partial file removed,
+    // and the run goes on.
+    bool KeepGoing = false;
 };
 
 struct ExtractOutcome {
     uint32_t Extracted = 0;
     uint32_t Skipped = 0;
     uint32_t Renamed = 0;
+    uint32_t FailedCount = 0;
     bool Failed = false;
     bool Stopped = false;
 };
