@@ -601,6 +601,7 @@ int Extract(const Options& options) {
                               1 << 20};
     request.FormLibFolder = false;
     request.KeepGoing = true;
+    request.ReportTotals = false;
     ExtractOutcome outcome;
     bool ok = RunExtraction(request, progress, reporter, &outcome);
     char line[300];

@@ -210,6 +210,7 @@ bool RunExtraction(const ExtractRequest& request, CExtractProgress& progress, CR
         }
     }
     progress.End();
+    if (!request.ReportTotals) return !out.Failed && out.Skipped == 0;
     if (out.Skipped) {
         FormatText(text, sizeof text, "Пропущено файлов: %u.", out.Skipped);
         reporter.Report(text);

@@ -69,6 +69,8 @@ struct ExtractRequest {
     // True: a failed entry is reported as "name: message", its partial file removed,
     // and the run goes on.
     bool KeepGoing = false;
+    // False: the caller tells the counts itself.
+    bool ReportTotals = true;
 };
 
 struct ExtractOutcome {
