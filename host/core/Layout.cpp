@@ -3,7 +3,8 @@
 #include "Settings.h"
 
 MainLayout ComputeLayout(int32_t left, int32_t top, int32_t right, int32_t bottom,
-                         uint32_t windowParts, uint32_t pageMask) {
+                         uint32_t windowParts, uint32_t pageMask, int32_t panelWidth,
+                         int32_t bottomBandHeight) {
     MainLayout layout;
     if (windowParts & PartStatusBar) {
         bottom -= StatusBarHeight;
@@ -15,19 +16,19 @@ MainLayout ComputeLayout(int32_t left, int32_t top, int32_t right, int32_t botto
         layout.Progress = {right - 248, 2, 200, 18};
     }
     if (windowParts & PartPanel) {
-        right -= PanelWidth;
+        right -= panelWidth;
         layout.PanelShown = true;
-        layout.Panel = {right, top, PanelWidth, bottom - top};
+        layout.Panel = {right, top, panelWidth, bottom - top};
     }
     bool hasTop = (pageMask & TopPages) != 0;
     bool hasBottom = (pageMask & BottomPages) != 0;
     if (hasTop) {
-        int32_t end = hasBottom ? bottom - BottomBandHeight : bottom;
+        int32_t end = hasBottom ? bottom - bottomBandHeight : bottom;
         layout.TopShown = true;
         layout.Top = {left, top, right - left, end - top};
     }
     if (hasBottom) {
-        int32_t start = hasTop ? bottom - BottomBandHeight : top;
+        int32_t start = hasTop ? bottom - bottomBandHeight : top;
         layout.BottomShown = true;
         layout.Bottom = {left, start, right - left, bottom - start};
     }

@@ -25,9 +25,11 @@ const int32_t StatusBarHeight = 20;
 const int32_t PanelWidth = 110;
 const int32_t BottomBandHeight = 190;
 
-// client: the main window's client rectangle as left, top, right, bottom.
+// client: the main window's client rectangle as left, top, right, bottom. The panel
+// and the bottom band are wider or taller where the dialog font needs it.
 MainLayout ComputeLayout(int32_t left, int32_t top, int32_t right, int32_t bottom,
-                         uint32_t windowParts, uint32_t pageMask);
+                         uint32_t windowParts, uint32_t pageMask, int32_t panelWidth = PanelWidth,
+                         int32_t bottomBandHeight = BottomBandHeight);
 
 // A window being dragged never gets smaller than the minimum; the right and bottom
 // edges are the ones moved back.

@@ -58,9 +58,11 @@ void CSettings::SetDefaults(const char* programFolder, int32_t minWidth, int32_t
     r.AutoView = 0;
 }
 
-void CSettings::Load(const char* programFolder, int32_t minWidth, int32_t minHeight) {
-    if (!ReadFromFile()) SetDefaults(programFolder, minWidth, minHeight);
+bool CSettings::Load(const char* programFolder, int32_t minWidth, int32_t minHeight) {
+    bool read = ReadFromFile();
+    if (!read) SetDefaults(programFolder, minWidth, minHeight);
     Repair();
+    return read;
 }
 
 void CSettings::Repair() {
@@ -96,6 +98,24 @@ void PlaceWindow(SettingsRecord* record, int32_t minWidth, int32_t minHeight,
     int32_t dy = screen.FullScreenHeight - record->WindowHeight;
     *x = dx >= 0 ? dx / 2 : -((1 - dx) / 2);
     *y = dy >= 0 ? dy / 2 : -((1 - dy) / 2);
+}
+
+void FirstStartPlacement(SettingsRecord* record, int32_t minWidth, int32_t minHeight,
+                         const ScreenMetrics& screen, const int32_t workArea[4], int32_t* x,
+                         int32_t* y) {
+    int32_t workWidth = workArea[2] - workArea[0];
+    int32_t workHeight = workArea[3] - workArea[1];
+    int32_t width = workWidth * 2 / 3;
+    int32_t height = workHeight * 2 / 3;
+    // Kept by PlaceWindow at the next start: no larger than the full screen.
+    if (width > screen.FullScreenWidth) width = screen.FullScreenWidth;
+    if (height > screen.FullScreenHeight) height = screen.FullScreenHeight;
+    if (width < minWidth) width = minWidth;
+    if (height < minHeight) height = minHeight;
+    record->WindowWidth = width;
+    record->WindowHeight = height;
+    *x = workArea[0] + (workWidth - width) / 2;
+    *y = workArea[1] + (workHeight - height) / 2;
 }
 
 uint32_t CheckedBufferSize(uint32_t size) {

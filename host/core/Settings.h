@@ -81,8 +81,8 @@ public:
     bool WriteToFile() const;
     void SetDefaults(const char* programFolder, int32_t minWidth, int32_t minHeight);
     // Read or default, then make the fields safe to use: every text ends inside its
-    // field and the buffer size lies in range.
-    void Load(const char* programFolder, int32_t minWidth, int32_t minHeight);
+    // field and the buffer size lies in range. True when the file was read.
+    bool Load(const char* programFolder, int32_t minWidth, int32_t minHeight);
     void Repair();
     // The search field's text, cut to 19 characters.
     void SetSearchText(const char* text);
@@ -92,5 +92,11 @@ public:
 // width counts as too large) and centres the window.
 void PlaceWindow(SettingsRecord* record, int32_t minWidth, int32_t minHeight,
                  const ScreenMetrics& screen, int32_t* x, int32_t* y);
+// First start, without a settings file: two thirds of the work area (left, top,
+// right, bottom), never less than the minimum nor more than the full screen,
+// centred in the work area.
+void FirstStartPlacement(SettingsRecord* record, int32_t minWidth, int32_t minHeight,
+                         const ScreenMetrics& screen, const int32_t workArea[4], int32_t* x,
+                         int32_t* y);
 // The buffer size rule of the Options page: anything outside the range becomes 16384.
 uint32_t CheckedBufferSize(uint32_t size);

@@ -3,13 +3,17 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "host/core/Detect.h"
 #include "host/core/Extract.h"
 #include "host/core/Layout.h"
 #include "host/core/PathTools.h"
+#include "host/core/Pattern.h"
 #include "host/core/Text.h"
 #include "Pages.h"
 #include "Window.h"
@@ -98,6 +102,8 @@ bool MainApp::Init(HINSTANCE instance) {
     ViewPage->Create(instance, main, IDD_VIEWPAGE);
     OptionsPage->Create(instance, main, IDD_OPTIONSPAGE);
     AboutPage->Create(instance, main, IDD_ABOUTPAGE);
+    FitToFont();
+    DragAcceptFiles(main, TRUE);
 
     MoveWindow(main, InitialX, InitialY, Settings->Record.WindowWidth,
                Settings->Record.WindowHeight, FALSE);
@@ -113,8 +119,39 @@ bool MainApp::Init(HINSTANCE instance) {
     return true;
 }
 
+// The panel and the pages were made from their templates in the dialog font, so
+// their first size is what their controls take in it. Where the font is wider
+// than the layout's pixels allow (Wine's), the panel, the bottom band and the
+// minimum window grow; elsewhere they stay as they are.
+void MainApp::FitToFont() {
+    const int32_t pageWidth = 360;  // the minimum window's page width beside the panel
+    RECT box = {};
+    GetWindowRect(Panel->Window(), &box);
+    PanelPixels = std::max<int32_t>(PanelWidth, box.right - box.left);
+    int32_t widest = pageWidth, tallest = BottomBandHeight;
+    CPage* pages[] = {HistoryPage.get(), ExtractPage.get(), ViewPage.get(), OptionsPage.get(),
+                      AboutPage.get()};
+    for (CPage* page : pages) {
+        if (!page->Window() || !GetWindowRect(page->Window(), &box)) continue;
+        widest = std::max<int32_t>(widest, box.right - box.left);
+        tallest = std::max<int32_t>(tallest, box.bottom - box.top);
+    }
+    BandPixels = tallest;
+    MinWidth += (PanelPixels - PanelWidth) + (widest - pageWidth);
+    MinHeight += BandPixels - BottomBandHeight;
+    if (FirstStart) {
+        RECT work = {};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        const int32_t area[4] = {work.left, work.top, work.right, work.bottom};
+        FirstStartPlacement(&Settings->Record, MinWidth, MinHeight, Screen, area, &InitialX,
+                            &InitialY);
+    } else {
+        PlaceWindow(&Settings->Record, MinWidth, MinHeight, Screen, &InitialX, &InitialY);
+    }
+}
+
 bool MainApp::LoadSettings() {
-    Settings->Load(ProgramFolder, MinWidth, MinHeight);
+    FirstStart = !Settings->Load(ProgramFolder, MinWidth, MinHeight);
     WindowParts = Settings->Record.WindowParts;
     PageMask = PageSelect | PageHistory;
     Screen.FullScreenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
@@ -169,6 +206,7 @@ bool MainApp::LoadFormLibs() {
         FormLib(static_cast<int32_t>(i)).GetInfo(&info);
         SelectPage->AddFormLibAtTop(info.ShortName ? info.ShortName : "", static_cast<int>(i));
     }
+    EnableOpen(true);
     return true;
 }
 
@@ -228,12 +266,16 @@ void MainApp::UnloadAll() {
 // The open archive.
 
 bool MainApp::OpenArchiveCommand() {
-    if (SelectedFormLib < 0 || static_cast<uint32_t>(SelectedFormLib) >= Loader->FormLibCount()) {
+    // Without a chosen FormLib the dialog offers every format and the file's
+    // content decides.
+    bool detect = SelectedFormLib < 0;
+    if (Loader->FormLibCount() == 0 ||
+        (!detect && static_cast<uint32_t>(SelectedFormLib) >= Loader->FormLibCount())) {
         return false;
     }
     if (!CloseArchive(true)) return false;
     OpenPath[0] = '\0';
-    std::string filter = CPathTools::OpenFilter(OpenFilter);
+    std::string filter = CPathTools::OpenFilter(detect ? AllPatternsFilter().c_str() : OpenFilter);
     Choice choice =
         Prompts->ChooseOpenFile(OpenPath, sizeof OpenPath, filter.data(), filter.size());
     if (choice == Choice::NotRepresentable) {
@@ -244,6 +286,7 @@ bool MainApp::OpenArchiveCommand() {
         ReportMessage("Файл не выбран.");
         return false;
     }
+    if (detect) return OpenDetected(OpenPath);
     const FormOps& ops = FormLib(SelectedFormLib);
     if (!ops.OpenArchiveFile(OpenPath)) {
         ReportMessage(ops.GetMessageText());
@@ -255,12 +298,90 @@ bool MainApp::OpenArchiveCommand() {
         CloseArchive(false);
         return false;
     }
+    ShowArchive();
+    return true;
+}
+
+bool MainApp::OpenDroppedFile(const char* path) {
+    if (Loader->FormLibCount() == 0) {
+        ReportMessage("Нет загруженных библиотек форматов.");
+        return false;
+    }
+    if (!CloseArchive(true)) return false;
+    if (!CopyText(OpenPath, sizeof OpenPath, path)) return false;
+    return OpenDetected(OpenPath);
+}
+
+bool MainApp::OpenDetected(const char* path) {
+    Detection detection;
+    DetectResult result = DetectFormat(Loader->FormLibs, path, &detection);
+    std::string report = DetectReport(Loader->FormLibs, path, result, detection);
+    // One History row per line, the first line on top.
+    std::vector<std::string> lines;
+    for (size_t start = 0; start <= report.size();) {
+        size_t end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        lines.push_back(report.substr(start, end - start));
+        start = end + 1;
+    }
+    if (result != DetectResult::Found) {
+        for (size_t i = lines.size(); i-- > 0;) ReportMessage(lines[i].c_str());
+        return false;
+    }
+    ReportMessage(path);
+    ReportMessage(report.c_str());
+    Open = std::move(detection.Archive);
+    SelectFormLibRow(Open->FormLibIndex);
+    ShowArchive();
+    return true;
+}
+
+// "Все архивы" with the patterns of every FormLib, then each FormLib's own entries.
+std::string MainApp::AllPatternsFilter() const {
+    std::string all, own;
+    for (uint32_t i = 0; i < Loader->FormLibCount(); ++i) {
+        FormInfo info = {};
+        FormLib(static_cast<int32_t>(i)).GetInfo(&info);
+        const char* filter = info.Filter ? info.Filter : "";
+        for (const std::string& pattern : FilterPatterns(filter)) {
+            std::string listed = ";" + all + ";";
+            if (listed.find(";" + pattern + ";") != std::string::npos) continue;
+            if (!all.empty()) all += ';';
+            all += pattern;
+        }
+        own += filter;
+        if (!own.empty() && own.back() != '+') own += '+';
+    }
+    return "Все архивы+" + all + "+" + own;
+}
+
+// The Selection page shows the FormLib that was found, as if the user had chosen it.
+void MainApp::SelectFormLibRow(int32_t index) {
+    HWND list = GetDlgItem(SelectPage->Window(), IDC_SELECT_FORMLIBS);
+    LVFINDINFOW find = {};
+    find.flags = LVFI_PARAM;
+    find.lParam = index;
+    int row = static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(&find)));
+    if (row < 0) return;
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+}
+
+void MainApp::EnableOpen(bool enable) {
+    Window->Enable(IDM_OPEN, enable);
+    EnableWindow(GetDlgItem(SelectPage->Window(), IDC_SELECT_OPEN), enable);
+}
+
+void MainApp::ShowArchive() {
     Window->Enable(IDM_CLOSE, true);
     PageMask = PageList | PageHistory;
     RefreshTopArea();
     RefreshBottomArea();
     SetCounters(Open->EntryCount, Open->Formats.Count(), 0);
-    return true;
 }
 
 bool MainApp::ReadArchive() {
@@ -447,8 +568,8 @@ void MainApp::RefreshWindowParts() {
 
 void MainApp::Relayout() {
     RECT client = Window->Client();
-    MainLayout layout =
-        ComputeLayout(client.left, client.top, client.right, client.bottom, WindowParts, PageMask);
+    MainLayout layout = ComputeLayout(client.left, client.top, client.right, client.bottom,
+                                      WindowParts, PageMask, PanelPixels, BandPixels);
     if (layout.StatusShown) {
         const Box& bar = layout.Status;
         const Box& progress = layout.Progress;

@@ -6,8 +6,10 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 
 #include "host/core/Archive.h"
+#include "host/core/Layout.h"
 #include "host/core/LoadLibs.h"
 #include "host/core/Prompts.h"
 #include "host/core/Settings.h"
@@ -46,6 +48,8 @@ public:
 
     // The open archive.
     bool OpenArchiveCommand();
+    // A file dropped on the main window: opened with the FormLib that reads it.
+    bool OpenDroppedFile(const char* path);
     bool CloseArchive(bool ask);
     const COpenArchive* Archive() const { return Open.get(); }
     // A row of the entry list changed state, or all rows did (all), or a range did.
@@ -106,12 +110,21 @@ public:
 
 private:
     bool ReadArchive();
+    void ShowArchive();
+    bool OpenDetected(const char* path);
+    std::string AllPatternsFilter() const;
+    void SelectFormLibRow(int32_t index);
+    void EnableOpen(bool enable);
+    void FitToFont();
     bool RunExtraction(const uint32_t* order, uint32_t total);
     const FormOps& FormLib(int32_t index) const;
     void SetCounters(uint32_t entries, uint32_t formats, uint32_t selected);
 
     HINSTANCE ModuleInstance = nullptr;
     ScreenMetrics Screen = {};
+    bool FirstStart = false;
+    int32_t PanelPixels = PanelWidth;
+    int32_t BandPixels = BottomBandHeight;
     std::unique_ptr<COpenArchive> Open;
     std::unique_ptr<CSettings> Settings;
     std::unique_ptr<CLoadLibs> Loader;

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <string>
@@ -70,6 +71,21 @@ LRESULT CALLBACK CMainWindow::Procedure(HWND window, UINT message, WPARAM wParam
             drag->bottom = bottom;
             App->Relayout();
             return TRUE;
+        }
+        case WM_DROPFILES: {
+            HDROP drop = reinterpret_cast<HDROP>(wParam);
+            wchar_t file[MAX_PATH] = L"";
+            UINT length = DragQueryFileW(drop, 0, file, MAX_PATH);
+            DragFinish(drop);
+            char path[PathSize];
+            if (length == 0 || length >= MAX_PATH ||
+                !platform::Cp1251FromUtf16(reinterpret_cast<const char16_t*>(file), path,
+                                           sizeof path)) {
+                App->ReportMessage("Путь к файлу не записывается в кодировке Windows-1251.");
+            } else {
+                App->OpenDroppedFile(path);
+            }
+            return 0;
         }
         case WM_DESTROY:
             App->OnDestroy();
