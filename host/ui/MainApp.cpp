@@ -119,22 +119,43 @@ bool MainApp::Init(HINSTANCE instance) {
     return true;
 }
 
+namespace {
+
+// The size a freshly made dialog takes: its window, or more where a control
+// reaches beyond it (dialog units rounded up under a wider font).
+SIZE NaturalSize(HWND dialog) {
+    RECT window = {}, client = {};
+    GetWindowRect(dialog, &window);
+    GetClientRect(dialog, &client);
+    LONG right = client.right, bottom = client.bottom;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT box;
+        GetWindowRect(child, &box);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+        right = std::max(right, box.right);
+        bottom = std::max(bottom, box.bottom);
+    }
+    return SIZE{window.right - window.left + right - client.right,
+                window.bottom - window.top + bottom - client.bottom};
+}
+
+}  // namespace
+
 // The panel and the pages were made from their templates in the dialog font, so
 // their first size is what their controls take in it. Where the font is wider
 // than the layout's pixels allow (Wine's), the panel, the bottom band and the
 // minimum window grow; elsewhere they stay as they are.
 void MainApp::FitToFont() {
     const int32_t pageWidth = 360;  // the minimum window's page width beside the panel
-    RECT box = {};
-    GetWindowRect(Panel->Window(), &box);
-    PanelPixels = std::max<int32_t>(PanelWidth, box.right - box.left);
+    PanelPixels = std::max<int32_t>(PanelWidth, NaturalSize(Panel->Window()).cx);
     int32_t widest = pageWidth, tallest = BottomBandHeight;
     CPage* pages[] = {HistoryPage.get(), ExtractPage.get(), ViewPage.get(), OptionsPage.get(),
                       AboutPage.get()};
     for (CPage* page : pages) {
-        if (!page->Window() || !GetWindowRect(page->Window(), &box)) continue;
-        widest = std::max<int32_t>(widest, box.right - box.left);
-        tallest = std::max<int32_t>(tallest, box.bottom - box.top);
+        if (!page->Window()) continue;
+        SIZE size = NaturalSize(page->Window());
+        widest = std::max<int32_t>(widest, size.cx);
+        tallest = std::max<int32_t>(tallest, size.cy);
     }
     BandPixels = tallest;
     MinWidth += (PanelPixels - PanelWidth) + (widest - pageWidth);
@@ -332,6 +353,7 @@ bool MainApp::OpenDetected(const char* path) {
     ReportMessage(report.c_str());
     Open = std::move(detection.Archive);
     SelectFormLibRow(Open->FormLibIndex);
+    ListArchive();
     ShowArchive();
     return true;
 }
@@ -386,6 +408,11 @@ void MainApp::ShowArchive() {
 
 bool MainApp::ReadArchive() {
     if (!Open->Read(FormLib(Open->FormLibIndex), *this)) return false;
+    ListArchive();
+    return true;
+}
+
+void MainApp::ListArchive() {
     char text[100];
     FormatText(text, sizeof text, "Найдено файлов: %d.", static_cast<int>(Open->EntryCount));
     ReportMessage(text);
@@ -395,7 +422,6 @@ bool MainApp::ReadArchive() {
     FormatText(text, sizeof text, "Форматов: %d.", static_cast<int>(Open->Formats.Count()));
     ReportMessage(text);
     ListPage->SetEntryCount(Open->EntryCount);
-    return true;
 }
 
 bool MainApp::CloseArchive(bool ask) {

@@ -110,6 +110,7 @@ public:
 
 private:
     bool ReadArchive();
+    void ListArchive();
     void ShowArchive();
     bool OpenDetected(const char* path);
     std::string AllPatternsFilter() const;

@@ -16,12 +16,40 @@
 
 namespace {
 
-int MinWidth() {
+// The minimum size on Windows' dialog font; a wider font (Wine's) asks for more.
+int WindowsMinWidth() {
     return 2 * GetSystemMetrics(SM_CXFRAME) + 470;
 }
-int MinHeight() {
+int WindowsMinHeight() {
     return 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYMENU) +
            GetSystemMetrics(SM_CYCAPTION) + 310;
+}
+
+// The host's minimum size, as a drag to nothing finds it.
+SIZE MinSize(CHost& host) {
+    RECT drag = {0, 0, 1, 1};
+    host.Sizing(WMSZ_BOTTOMRIGHT, &drag);
+    return SIZE{drag.right, drag.bottom};
+}
+
+// Every visible control of the dialog lies inside its client area: none is cut.
+bool ControlsInside(HWND dialog, std::string* cut) {
+    RECT client;
+    GetClientRect(dialog, &client);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        RECT box;
+        GetWindowRect(child, &box);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+        if (box.left < 0 || box.top < 0 || box.right > client.right || box.bottom > client.bottom) {
+            wchar_t text[256] = L"";
+            GetWindowTextW(child, text, 256);
+            *cut = Narrow(text) + " " + std::to_string(box.right) + " > " +
+                   std::to_string(client.right);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::vector<std::string> Top(std::vector<std::string> rows, size_t count) {
@@ -131,13 +159,17 @@ TEST(StartupWithoutPlugins) {
     CHECK_EQ(host.StatusText(0), std::string());
     CHECK_EQ(host.Text(host.Main), std::string("Tezarium v1.0"));
 
-    // Minimum size, centred in the full-screen area.
-    RECT outer;
+    // Two thirds of the work area, centred in it.
+    RECT outer, work;
     GetWindowRect(host.Main, &outer);
-    CHECK_EQ(outer.right - outer.left, MinWidth());
-    CHECK_EQ(outer.bottom - outer.top, MinHeight());
-    CHECK_EQ(outer.left, (GetSystemMetrics(SM_CXFULLSCREEN) - MinWidth()) / 2);
-    CHECK_EQ(outer.top, (GetSystemMetrics(SM_CYFULLSCREEN) - MinHeight()) / 2);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    int width = (work.right - work.left) * 2 / 3, height = (work.bottom - work.top) * 2 / 3;
+    CHECK_EQ(outer.right - outer.left, width);
+    CHECK_EQ(outer.bottom - outer.top, height);
+    CHECK_EQ(outer.left, work.left + (work.right - work.left - width) / 2);
+    CHECK_EQ(outer.top, work.top + (work.bottom - work.top - height) / 2);
+    CHECK(MinSize(host).cx >= WindowsMinWidth());
+    CHECK(MinSize(host).cy >= WindowsMinHeight());
 
     // Selection over History, with the panel buttons and check marks to match.
     CHECK(host.Visible(PageId::Select));
@@ -169,7 +201,7 @@ TEST(StartupWithoutPlugins) {
     CHECK_EQ(size, 596u);
     CHECK_EQ(std::string(saved.Signature), std::string("TEZConf"));
     CHECK_EQ(saved.ProgramVersion[0], 1);
-    CHECK_EQ(saved.WindowWidth, MinWidth());
+    CHECK_EQ(saved.WindowWidth, width);
     CHECK_EQ(saved.PageMask, 0x10001u);
     CHECK_EQ(saved.WindowParts, 3u);
     CHECK_EQ(std::string(saved.ExtractFolder), host.Folder + "Extract\\");
@@ -528,15 +560,21 @@ TEST(PagesAndLayout) {
     RECT panel = host.Rect(host.Page(PageId::Panel));
     RECT top = host.Rect(host.Page(PageId::Select));
     RECT bottom = host.Rect(host.Page(PageId::History));
+    // 110 and 190 px on Windows' dialog font; more where the font is wider.
+    int panelWidth = panel.right - panel.left;
+    int band = bottom.bottom - bottom.top;
+    CHECK(panelWidth >= 110);
+    CHECK(band >= 190);
     CHECK_EQ(status.bottom - status.top, 20);
     CHECK_EQ(status.bottom, client.bottom);
-    CHECK_EQ(panel.right - panel.left, 110);
     CHECK_EQ(panel.right, client.right);
     CHECK_EQ(panel.bottom, client.bottom - 20);
-    CHECK_EQ(bottom.bottom - bottom.top, 190);
     CHECK_EQ(bottom.bottom, client.bottom - 20);
     CHECK_EQ(top.bottom, bottom.top);
-    CHECK_EQ(top.right - top.left, client.right - 110);
+    CHECK_EQ(top.right - top.left, client.right - panelWidth);
+    std::string cut;
+    CHECK(ControlsInside(host.Page(PageId::Panel), &cut));
+    CHECK_EQ(cut, std::string());
 
     struct {
         int Command, Button;
@@ -555,8 +593,21 @@ TEST(PagesAndLayout) {
             CHECK_EQ(Checked(host, PageId::Panel, other.Button), other.Command == b.Command);
         }
         RECT shown = host.Rect(host.Page(b.Page));
-        CHECK_EQ(shown.bottom - shown.top, 190);
+        CHECK_EQ(shown.bottom - shown.top, band);
     }
+    // At the minimum size no control of a bottom page is cut at its right or bottom edge.
+    SIZE least = MinSize(host);
+    SetWindowPos(host.Main, nullptr, 0, 0, least.cx, least.cy, SWP_NOMOVE | SWP_NOZORDER);
+    host.Sync();
+    for (const auto& b : bottoms) {
+        host.Menu(b.Command);
+        REQUIRE(WaitFor([&] { return host.Visible(b.Page); }));
+        cut.clear();
+        CHECK(ControlsInside(host.Page(b.Page), &cut));
+        CHECK_EQ(cut, std::string());
+    }
+    SetWindowPos(host.Main, nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
+    host.Sync();
     // Panel buttons switch the top page.
     host.Click(PageId::Panel, IDC_PANEL_LIST);
     CHECK(WaitFor([&] { return host.Visible(PageId::List); }));
@@ -573,7 +624,7 @@ TEST(PagesAndLayout) {
     RECT list = host.Rect(host.Page(PageId::List));
     RECT about = host.Rect(host.Page(PageId::About));
     CHECK_EQ(about.bottom, client.bottom);
-    CHECK_EQ(about.bottom - about.top, 190);
+    CHECK_EQ(about.bottom - about.top, band);
     CHECK_EQ(list.bottom - list.top, top.bottom - top.top + 20);
     // Without the panel both pages take the whole width.
     host.Menu(IDM_PANEL);
@@ -587,8 +638,10 @@ TEST(PagesAndLayout) {
     RECT drag = {300, 200, 310, 205};
     CHECK(host.Sizing(WMSZ_LEFT, &drag));
     CHECK_EQ(drag.left, 300);
-    CHECK_EQ(drag.right, 300 + MinWidth());
-    CHECK_EQ(drag.bottom, 200 + MinHeight());
+    CHECK_EQ(drag.right, 300 + least.cx);
+    CHECK_EQ(drag.bottom, 200 + least.cy);
+    CHECK(least.cx >= WindowsMinWidth());
+    CHECK(least.cy >= WindowsMinHeight());
 
     // The shown pages and parts are stored at exit; the next start shows the
     // Selection and History pages with the parts as they were left.
@@ -663,9 +716,11 @@ TEST(OptionsPage) {
     CHECK(!host.Visible(PageId::Options));
     CHECK_EQ(Message(host, 1), std::string("Загружено 1 библиотек форматов."));
     CHECK_EQ(host.RowCount(host.Control(PageId::List, IDC_LIST_ENTRIES)), 0);
-    CHECK(MenuGrayed(host, IDM_OPEN));
+    // Opening needs no chosen FormLib (the file's content picks one); its about text does.
+    CHECK(!MenuGrayed(host, IDM_OPEN));
     CHECK(MenuGrayed(host, IDM_CLOSE));
-    CHECK(!IsWindowEnabled(host.Control(PageId::Select, IDC_SELECT_OPEN)));
+    CHECK(IsWindowEnabled(host.Control(PageId::Select, IDC_SELECT_OPEN)));
+    CHECK(!IsWindowEnabled(host.Control(PageId::Select, IDC_SELECT_ABOUT)));
     CHECK(host.Rows(host.Control(PageId::Select, IDC_SELECT_FORMLIBS)) ==
           std::vector<std::string>{"GSC Cossacks"});
 
@@ -715,8 +770,8 @@ TEST(SettingsFileAtStart) {
     CHECK_EQ(host.Text(host.Main), std::string("Tezarium v3.7"));
     RECT outer;
     GetWindowRect(host.Main, &outer);
-    CHECK_EQ(outer.right - outer.left, MinWidth());
-    CHECK_EQ(outer.bottom - outer.top, MinHeight());
+    CHECK_EQ(outer.right - outer.left, MinSize(host).cx);
+    CHECK_EQ(outer.bottom - outer.top, MinSize(host).cy);
     CHECK(IsWindowVisible(host.StatusBar()));
     CHECK(!host.Visible(PageId::Panel));
     CHECK_EQ(host.Text(host.Control(PageId::Options, IDC_OPTIONS_BUFFERSIZE)),
@@ -777,4 +832,69 @@ TEST(StopExtraction) {
     }
     CHECK_EQ(files, extracted);
     REQUIRE(host.Exit());
+}
+
+// With no FormLib chosen, "Открыть" offers every format and the file's content picks
+// the FormLib: a demo archive of one of three ".pak" formats, then a file none reads.
+TEST(OpenWithoutChoosingFormLib) {
+    CHost host("detect");
+    for (const char* plugin : {"TEZF_GSC_Cossacks", "TEZF_PAK_CelticKings", "TEZF_PAK_Zanzarah",
+                               "TEZF_PAK_MP3Pack", "TEZF_ZIP_Archive", "TEZF_DAT_FalloutII"}) {
+        REQUIRE(host.AddPlugin(plugin));
+    }
+    std::string sample = std::string("Z:") + TEZ_SAMPLES_DIR + "giants-demo.pak";
+    for (char& c : sample) {
+        if (c == '/') c = '\\';
+    }
+    std::vector<uint8_t> demo;
+    REQUIRE(ReadBytes(sample, &demo));
+    std::string path = host.Folder + "music.pak";
+    REQUIRE(WriteBytes(path, demo));
+    REQUIRE(host.Start());
+    HWND formLibs = host.Control(PageId::Select, IDC_SELECT_FORMLIBS);
+    CHECK(!MenuGrayed(host, IDM_OPEN));
+    CHECK(IsWindowEnabled(host.Control(PageId::Select, IDC_SELECT_OPEN)));
+
+    REQUIRE(OpenThroughDialog(host, path));
+    REQUIRE(WaitTopMessage(host, "Форматов: 2."));
+    CHECK_EQ(Message(host, 1), std::string("Найдено файлов: 3."));
+    CHECK_EQ(Message(host, 2), std::string("Формат: PAK MP3Pack."));
+    CHECK_EQ(Message(host, 3), path);
+    HWND list = host.Control(PageId::List, IDC_LIST_ENTRIES);
+    CHECK(host.Visible(PageId::List));
+    CHECK_EQ(host.RowCount(list), 3);
+    CHECK_EQ(host.Cell(list, 2), std::string("music\\steps.mp3"));
+    std::vector<std::string> rows = host.Rows(formLibs);
+    int chosen = -1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (host.RowSelected(formLibs, static_cast<int>(i))) chosen = static_cast<int>(i);
+    }
+    REQUIRE(chosen >= 0);
+    CHECK_EQ(rows[static_cast<size_t>(chosen)], std::string("PAK MP3Pack"));
+    std::vector<std::string> info = host.Rows(host.Control(PageId::Select, IDC_SELECT_INFO));
+    REQUIRE(!info.empty());
+    CHECK_EQ(info[0], std::string("Имя : PAK MP3Pack"));
+
+    REQUIRE(host.Exit());
+
+    // A file no FormLib reads: each one tried is named with its reason, and
+    // nothing is opened.
+    CHost fresh("detect-noise");
+    for (const char* plugin : {"TEZF_GSC_Cossacks", "TEZF_PAK_Zanzarah", "TEZF_DAT_FalloutII"}) {
+        REQUIRE(fresh.AddPlugin(plugin));
+    }
+    std::string noise = fresh.Folder + "noise.pak";
+    std::vector<uint8_t> bytes(4096);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7919 >> 3);
+    REQUIRE(WriteBytes(noise, bytes));
+    REQUIRE(fresh.Start());
+    REQUIRE(OpenThroughDialog(fresh, noise));
+    REQUIRE(WaitFor([&] { return Message(fresh, 0) == "Формат не распознан: " + noise; }));
+    std::vector<std::string> history = fresh.History();
+    CHECK_EQ(Message(fresh, 1), std::string("Проверены:"));
+    CHECK(std::find(history.begin(), history.end(), "  GSC Cossacks: Неверный заголовок.") !=
+          history.end());
+    CHECK_EQ(fresh.RowCount(fresh.Control(PageId::List, IDC_LIST_ENTRIES)), 0);
+    CHECK(MenuGrayed(fresh, IDM_CLOSE));
+    REQUIRE(fresh.Exit());
 }
