@@ -297,3 +297,23 @@ TEST(ExtractFolderWithoutSeparator) {
     CHECK_EQ(Text(run.Folder + Separator + "Fake Short" + Separator + "x" + Separator + "a.txt"),
              Expected("x\\a.txt", 1));
 }
+
+// The command-line run: straight into the folder, past a failed entry (named with
+// the message, its partial file removed), and no totals of its own.
+TEST(ExtractKeepsGoingWithoutFormLibFolder) {
+    Run run("host-extract-keepgoing");
+    run.Entries = {Entry("a.txt"), Entry("fail"), Entry("sub\\c.txt", "txt", 2)};
+    Extracted.clear();
+    ExtractRequest request = {&Ops, run.Entries.data(), nullptr, 3, run.Folder.c_str(), 1, 65536};
+    request.FormLibFolder = false;
+    request.KeepGoing = true;
+    request.ReportTotals = false;
+    CHECK(!RunExtraction(request, run.Dialog, run.Report, &run.Outcome));
+    CHECK(Extracted == (std::vector<std::string>{"a.txt", "fail", "sub\\c.txt"}));
+    CHECK(run.Report.Lines == (std::vector<std::string>{"fail: Ошибка записи данных."}));
+    CHECK_EQ(run.Outcome.Extracted, 2u);
+    CHECK_EQ(run.Outcome.FailedCount, 1u);
+    CHECK_EQ(Text(run.Folder + "a.txt"), Expected("a.txt", 1));
+    CHECK_EQ(Text(run.Folder + Local("sub\\c.txt")), Expected("sub\\c.txt", 2));
+    CHECK(!FileExists(run.Folder + "fail"));
+}

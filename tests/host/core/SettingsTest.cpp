@@ -138,6 +138,32 @@ TEST(SettingsWindowPlacement) {
     }
 }
 
+// Two thirds of the work area, centred in it; never below the minimum.
+TEST(SettingsFirstStartPlacement) {
+    ScreenMetrics screen = {4, 4, 19, 18, 1280, 994};
+    struct {
+        int32_t Work[4];
+        int32_t Width, Height, X, Y;
+    } cases[] = {
+        {{0, 0, 1280, 1024}, 853, 682, 213, 171},
+        {{0, 30, 1920, 1080}, 1280, 700, 320, 205},  // the full screen caps it
+        {{100, 0, 700, 500},
+         MinWidth,
+         MinHeight,
+         100 + (600 - MinWidth) / 2,
+         (500 - MinHeight) / 2},
+    };
+    for (const auto& c : cases) {
+        SettingsRecord record = {};
+        int32_t x = -1, y = -1;
+        FirstStartPlacement(&record, MinWidth, MinHeight, screen, c.Work, &x, &y);
+        CHECK_EQ(record.WindowWidth, c.Width);
+        CHECK_EQ(record.WindowHeight, c.Height);
+        CHECK_EQ(x, c.X);
+        CHECK_EQ(y, c.Y);
+    }
+}
+
 TEST(SettingsBufferSizeRule) {
     CHECK_EQ(CheckedBufferSize(65536), 65536u);
     CHECK_EQ(CheckedBufferSize(0), 16384u);
