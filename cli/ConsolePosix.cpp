@@ -64,14 +64,16 @@ void Write(Stream stream, const char* text, size_t length) {
     static const Utf8Table table;
     if (stream == Err) Drain(Buffers[Out]);
     Buffer& buffer = Buffers[stream];
+    // Runs of ASCII go over as they are.
+    size_t run = 0;
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            buffer.Bytes += static_cast<char>(c);
-        } else {
-            buffer.Bytes += table.Forms[c];
-        }
+        if (c < 0x80) continue;
+        buffer.Bytes.append(text + run, i - run);
+        buffer.Bytes += table.Forms[c];
+        run = i + 1;
     }
+    buffer.Bytes.append(text + run, length - run);
     if (stream == Err || buffer.Bytes.size() >= 1 << 16) Drain(buffer);
 }
 

@@ -324,13 +324,65 @@ std::vector<uint32_t> Chosen(const COpenArchive& archive, const std::vector<std:
     return chosen;
 }
 
-std::string Slashed(const char* name) {
-    std::string text = name;
-    for (char& c : text) {
-        if (c == '\\') c = '/';
+// The rows of a listing, put together by hand in a block: they go out by the
+// hundred thousand.
+class CRows {
+public:
+    // Room for one more row of at most 1600 bytes (two names, escaped, and numbers).
+    void Reserve() {
+        if (Block.size() - Used < 1600) Block.resize(Block.size() * 2 + 4096);
     }
-    return text;
-}
+    void Text(const char* text) {
+        while (*text) Block[Used++] = *text++;
+    }
+    void Padded(const char* text, size_t width) {
+        size_t start = Used;
+        Text(text);
+        while (Used - start < width) Block[Used++] = ' ';
+    }
+    // A name with "/" between folders.
+    void Slashed(const char* name) {
+        for (; *name; ++name) Block[Used++] = *name == '\\' ? '/' : *name;
+    }
+    // A JSON string; slashed as above when asked.
+    void Json(const char* text, bool slashed) {
+        Block[Used++] = '"';
+        for (; *text; ++text) {
+            unsigned char c = static_cast<unsigned char>(*text);
+            if (slashed && c == '\\') {
+                Block[Used++] = '/';
+            } else if (c == '"' || c == '\\') {
+                Block[Used++] = '\\';
+                Block[Used++] = static_cast<char>(c);
+            } else if (c < 0x20) {
+                Used += static_cast<size_t>(snprintf(&Block[Used], 8, "\\u%04x", c));
+            } else {
+                Block[Used++] = static_cast<char>(c);
+            }
+        }
+        Block[Used++] = '"';
+    }
+    // value right-aligned in width columns.
+    void Number(uint64_t value, size_t width) {
+        char digits[24];
+        size_t n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value);
+        for (; width > n; --width) Block[Used++] = ' ';
+        while (n) Block[Used++] = digits[--n];
+    }
+    void Flush() {
+        console::Write(console::Out, Block.data(), Used);
+        Used = 0;
+    }
+    size_t Size() const { return Used; }
+
+private:
+    std::vector<char> Block = std::vector<char>(1 << 16);
+    size_t Used = 0;
+};
 
 void AppendJsonString(std::string& out, const char* text) {
     out += '"';
@@ -412,47 +464,50 @@ int List(const Options& options) {
     const COpenArchive& archive = *session.Archive;
     bool allMatched = true;
     std::vector<uint32_t> chosen = Chosen(archive, options.Patterns, &allMatched);
-    std::string out;
-    out.reserve(1 << 17);
+    CRows rows;
     uint64_t unpacked = 0, stored = 0;
-    char line[400];
     if (!options.Json) {
-        out +=
+        rows.Text(
             "    Размер  В архиве С Расш.  Имя\n"
-            "---------- --------- - ------ ----\n";
+            "---------- --------- - ------ ----\n");
     }
     for (uint32_t index : chosen) {
         const FileEntry& entry = archive.Entries[index];
         unpacked += entry.UnpackedSize;
         stored += entry.StoredSize;
+        rows.Reserve();
         if (options.Json) {
-            out += "{\"name\":";
-            AppendJsonString(out, Slashed(entry.Name).c_str());
-            out += ",\"extension\":";
-            AppendJsonString(out, entry.Extension);
-            snprintf(line, sizeof line, ",\"size\":%u,\"stored_size\":%u,\"compressed\":%s}\n",
-                     entry.UnpackedSize, entry.StoredSize, entry.Compressed ? "true" : "false");
-            out += line;
+            rows.Text("{\"name\":");
+            rows.Json(entry.Name, true);
+            rows.Text(",\"extension\":");
+            rows.Json(entry.Extension, false);
+            rows.Text(",\"size\":");
+            rows.Number(entry.UnpackedSize, 0);
+            rows.Text(",\"stored_size\":");
+            rows.Number(entry.StoredSize, 0);
+            rows.Text(entry.Compressed ? ",\"compressed\":true}\n" : ",\"compressed\":false}\n");
         } else {
-            snprintf(line, sizeof line, "%10u %9u %c %-6s ", entry.UnpackedSize, entry.StoredSize,
-                     entry.Compressed ? '*' : ' ', entry.Extension);
-            out += line;
-            out += Slashed(entry.Name);
-            out += '\n';
+            rows.Number(entry.UnpackedSize, 10);
+            rows.Text(" ");
+            rows.Number(entry.StoredSize, 9);
+            rows.Text(entry.Compressed ? " * " : "   ");
+            rows.Padded(entry.Extension, 6);
+            rows.Text(" ");
+            rows.Slashed(entry.Name);
+            rows.Text("\n");
         }
-        if (out.size() >= 1 << 16) {
-            Print(console::Out, out);
-            out.clear();
-        }
+        if (rows.Size() >= 1 << 16) rows.Flush();
     }
     if (!options.Json) {
+        char line[200];
         snprintf(line, sizeof line,
                  "---------- ---------\n%10llu %9llu   файлов: %u, форматов: %u\n",
                  static_cast<unsigned long long>(unpacked), static_cast<unsigned long long>(stored),
                  static_cast<unsigned>(chosen.size()), archive.Formats.Count());
-        out += line;
+        rows.Reserve();
+        rows.Text(line);
     }
-    Print(console::Out, out);
+    rows.Flush();
     return allMatched ? ExitOk : ExitSomeFailed;
 }
 
