@@ -566,7 +566,10 @@ public:
         : Archive(archive), Order(order), Shown(console::IsTerminal(console::Err)) {
         for (uint32_t index : order) TotalBytes += archive.Entries[index].UnpackedSize;
     }
-    void Begin() override { Start = LastDraw = console::Milliseconds(); }
+    void Begin() override {
+        Start = console::Milliseconds();
+        LastDraw = Start - 1000;  // the bar shows from the first entry on
+    }
     void Show(const char*, uint32_t number, uint32_t total) override {
         // Entries before number are done.
         while (Counted < number && Counted < Order.size()) {

@@ -135,6 +135,7 @@ def test_samples(tez, samples, scratch):
         out_dir = os.path.join(scratch, "out-" + name)
         code, out, err = tez.run("extract", tez.path(archive), "-o", tez.path(out_dir))
         check(code == want, "%s: extract exit %d: %s" % (name, code, err))
+        check("\r" not in err and "[#" not in err, "%s: progress bar off a terminal" % name)
         written = files_below(out_dir)
         expected = sorted(row["name"] for row in rows
                           if not (name in UNEXTRACTABLE and row["compressed"]))
@@ -164,6 +165,15 @@ def test_cyrillic(tez, samples, scratch):
     if os.path.exists(path):
         with open(path, "rb") as f:
             check(f.read().decode("cp1251").startswith("Привет"), "Cyrillic content")
+    # Cyrillic in the archive's own name and in the output folder.
+    folder = os.path.join(scratch, "папка")
+    os.makedirs(folder)
+    copy = os.path.join(folder, "архив.h4r")
+    shutil.copyfile(archive, copy)
+    target = os.path.join(folder, "выход")
+    code, _, err = tez.run("extract", tez.path(copy), "-o", tez.path(target), "readme.txt")
+    check(code == 0 and files_below(target) == ["readme.txt"],
+          "Cyrillic paths: %d %r %s" % (code, err, files_below(folder)))
 
 
 def test_patterns_and_layouts(tez, samples, scratch):
@@ -296,6 +306,30 @@ def test_hostile(tez, scratch):
     check(err.count("Недопустимое имя") == 11, "hostile: skipped names %r" % err)
 
 
+def test_progress_on_terminal(tez, samples, scratch):
+    """The bar is drawn on a terminal, then cleared before the summary."""
+    import pty
+    archive = os.path.join(samples, "heroes4-demo.h4r")
+    primary, secondary = pty.openpty()
+    done = subprocess.run([tez.program, "extract", archive, "-o", os.path.join(scratch, "tty")],
+                          stdout=subprocess.PIPE, stderr=secondary, timeout=60)
+    os.close(secondary)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(primary, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(primary)
+    text = shown.decode("utf-8", "replace")
+    check(done.returncode == 0, "terminal run: exit %d" % done.returncode)
+    check("\r[" in text and "4/4" not in done.stdout.decode() and "/с" in text,
+          "no progress bar on a terminal: %r" % text)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tez", required=True)
@@ -315,6 +349,10 @@ def main():
         ("unknown", lambda: test_unknown(tez, options.scratch)),
         ("hostile", lambda: test_hostile(tez, options.scratch)),
     ]
+    # A terminal for the native program only: Wine's console is not one.
+    if not options.wine:
+        groups.append(("progress", lambda: test_progress_on_terminal(tez, options.samples,
+                                                                    options.scratch)))
     for name, run in groups:
         before = len(failures)
         run()
