@@ -2,6 +2,9 @@
 
 #include <stdlib.h>
 #include <string.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include <string_view>
 #include <unordered_set>
@@ -39,6 +42,16 @@ bool COpenArchive::Read(const FormOps& ops, CReporter& reporter, uint64_t maxCou
     // Not zeroed: ReadDirectory fills the records, and untouched pages cost nothing.
     size_t bytes = static_cast<size_t>(count ? count : 1) * sizeof(FileEntry);
     Entries.reset(static_cast<FileEntry*>(malloc(bytes)));
+#ifdef __linux__
+    // A directory of 100,000 entries takes 54 MB; in large pages it is filled
+    // without 13,000 page faults. Only the whole pages inside the block are advised.
+    if (Entries && bytes >= (4u << 20)) {
+        uintptr_t start =
+            (reinterpret_cast<uintptr_t>(Entries.get()) + 0x1FFFFF) & ~uintptr_t(0x1FFFFF);
+        uintptr_t end = (reinterpret_cast<uintptr_t>(Entries.get()) + bytes) & ~uintptr_t(0x1FFFFF);
+        if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+#endif
     if (!Entries || !Selection.Reset(count)) {
         Entries.reset();
         FormatText(text, sizeof text, "Недостаточно памяти для списка из %u файлов.", count);
