@@ -74,6 +74,11 @@ LRESULT CALLBACK CMainWindow::Procedure(HWND window, UINT message, WPARAM wParam
         }
         case WM_DROPFILES: {
             HDROP drop = reinterpret_cast<HDROP>(wParam);
+            // A disabled window is in the middle of a run or a view: nothing opens then.
+            if (!IsWindowEnabled(window)) {
+                DragFinish(drop);
+                return 0;
+            }
             wchar_t file[MAX_PATH] = L"";
             UINT length = DragQueryFileW(drop, 0, file, MAX_PATH);
             DragFinish(drop);

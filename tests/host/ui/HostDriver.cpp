@@ -481,6 +481,27 @@ std::string CHost::TreeSelection(HWND tree) {
     return Narrow(text.data());
 }
 
+bool CHost::DropFile(const std::string& path, const std::function<bool()>& handled) {
+    // The shell's block: DROPFILES, then the wide names, ended by an empty one. A
+    // fixed block is its own handle, so memory in the host serves as one; it lives
+    // until handled has seen the drop taken.
+    struct DropFiles {
+        DWORD Files;
+        POINT Point;
+        BOOL NonClient;
+        BOOL Wide;
+    } head = {sizeof(DropFiles), {10, 10}, FALSE, TRUE};
+    std::wstring names = Wide(path);
+    names.append(2, L'\0');
+    Remote block(Process, sizeof head + names.size() * sizeof(wchar_t));
+    if (!block.Write(&head, sizeof head) ||
+        !block.Write(names.data(), names.size() * sizeof(wchar_t), sizeof head) ||
+        !PostMessageW(Main, WM_DROPFILES, reinterpret_cast<WPARAM>(block.Address), 0)) {
+        return false;
+    }
+    return handled();
+}
+
 CHost::Remote::Remote(HANDLE process, size_t size) : Process(process) {
     Address = VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
 }

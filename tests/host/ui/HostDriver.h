@@ -90,6 +90,9 @@ public:
     bool AnswerOpenFile(const std::string& path);
     // Points the folder browser at folder and presses OK, or cancels it.
     bool AnswerFolder(const std::string& folder);
+    // Drops the file on the main window as the shell does, then runs handled, which
+    // must wait until the host has taken it; its result is returned.
+    bool DropFile(const std::string& path, const std::function<bool()>& handled);
 
 private:
     // Memory in the host process for a request and its answer.

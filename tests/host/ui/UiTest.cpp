@@ -875,6 +875,19 @@ TEST(OpenWithoutChoosingFormLib) {
     REQUIRE(!info.empty());
     CHECK_EQ(info[0], std::string("Имя : PAK MP3Pack"));
 
+    // A file dropped on the window opens the same way, after the question that
+    // closes the open archive.
+    std::string dropped = host.Folder + "dropped.bin";
+    REQUIRE(WriteBytes(dropped, WriteGsc(DemoItems())));
+    host.Menu(IDM_HISTORYPAGE);
+    REQUIRE(host.DropFile(dropped, [&] {
+        return Answer(host, "Сообщение", IDYES) && WaitTopMessage(host, "Форматов: 3.");
+    }));
+    CHECK_EQ(Message(host, 2), std::string("Формат: GSC Cossacks."));
+    CHECK_EQ(host.RowCount(list), 6);
+    info = host.Rows(host.Control(PageId::Select, IDC_SELECT_INFO));
+    REQUIRE(!info.empty());
+    CHECK_EQ(info[0], std::string("Имя : GSC Cossacks"));
     REQUIRE(host.Exit());
 
     // A file no FormLib reads: each one tried is named with its reason, and
