@@ -95,11 +95,22 @@ bool IsAbsolute(const std::string& path) {
     return path.size() >= 2 && path[1] == ':';
 }
 
-std::string Joined(const std::string& folder, const std::string& path) {
-    if (IsAbsolute(path) || folder.empty()) return path;
-    std::string full = folder;
-    if (!CPathTools::IsSeparator(full.back())) full += '\\';
-    return full + path;
+// path below folder unless it is absolute; false when it is relative and the
+// folder is unknown.
+bool Joined(const std::string& folder, const std::string& path, std::string* full) {
+    if (IsAbsolute(path)) {
+        *full = path;
+        return true;
+    }
+    if (folder.empty()) {
+        Error("текущая папка не записывается в кодировке Windows-1251; укажите полный путь: " +
+              path);
+        return false;
+    }
+    *full = folder;
+    if (!CPathTools::IsSeparator(full->back())) *full += '\\';
+    *full += path;
+    return true;
 }
 
 // The parsed command line of one command.
@@ -238,9 +249,9 @@ public:
         }
         // The scan makes the plug-in folder current; the user's paths are relative
         // to the folder the tool was started in.
-        bool haveCurrent = console::CurrentFolder(&StartFolder);
+        if (!console::CurrentFolder(&StartFolder)) StartFolder.clear();
         bool found = Loader.ScanFormLibs(folder);
-        if (haveCurrent) platform::SetCurrentFolder(StartFolder.c_str());
+        if (!StartFolder.empty()) platform::SetCurrentFolder(StartFolder.c_str());
         if (!found) {
             Error(std::string("нет библиотек форматов в ") + folder);
             return false;
@@ -250,7 +261,8 @@ public:
 
     // Opens the archive with the named FormLib, or finds its format.
     bool Open(const Options& options) {
-        std::string path = Joined(StartFolder, options.Archive);
+        std::string path;
+        if (!Joined(StartFolder, options.Archive, &path)) return false;
         if (!options.Format.empty()) {
             std::string error;
             int32_t index = FindFormLib(Loader, options.Format, &error);
@@ -644,7 +656,10 @@ int Extract(const Options& options) {
     if (!session.LoadFormLibs()) return ExitUsage;
     if (!session.Open(options)) return ExitUsage;
     const COpenArchive& archive = *session.Archive;
-    std::string output = Joined(session.StartFolder, options.Output.empty() ? "." : options.Output);
+    std::string output;
+    if (!Joined(session.StartFolder, options.Output.empty() ? "." : options.Output, &output)) {
+        return ExitUsage;
+    }
     if (output.size() + 2 >= PathSize || !MakeFolders(output)) {
         Error("невозможно создать папку " + output);
         return ExitUsage;
