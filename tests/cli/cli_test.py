@@ -131,6 +131,10 @@ def test_samples(tez, samples, scratch):
         code, out, err = tez.run("test", tez.path(archive))
         want = 1 if name in UNEXTRACTABLE else 0
         check(code == want, "%s: test exit %d: %s" % (name, code, err))
+        failed = [row["name"] for row in rows if name in UNEXTRACTABLE and row["compressed"]]
+        named = [line for line in err.splitlines() if "Разархивация не поддерживается" in line]
+        check(len(named) == len(failed), "%s: test named %r, not %r" % (name, named, failed))
+        check("с ошибками: %d." % len(failed) in out, "%s: test summary %r" % (name, out))
 
         out_dir = os.path.join(scratch, "out-" + name)
         code, out, err = tez.run("extract", tez.path(archive), "-o", tez.path(out_dir))
@@ -306,13 +310,14 @@ def test_hostile(tez, scratch):
     check(err.count("Недопустимое имя") == 11, "hostile: skipped names %r" % err)
 
 
-def test_progress_on_terminal(tez, samples, scratch):
-    """The bar is drawn on a terminal, then cleared before the summary."""
+def on_terminal(tez, *args):
+    """Runs tez with all three streams on a terminal (under Wine: its console, so
+    the wide console output is what shows); returns the exit status and the text."""
     import pty
-    archive = os.path.join(samples, "heroes4-demo.h4r")
     primary, secondary = pty.openpty()
-    done = subprocess.run([tez.program, "extract", archive, "-o", os.path.join(scratch, "tty")],
-                          stdout=subprocess.PIPE, stderr=secondary, timeout=60)
+    command = ([tez.wine] if tez.wine else []) + [tez.program] + list(args)
+    done = subprocess.run(command, stdin=secondary, stdout=secondary, stderr=secondary,
+                          timeout=120)
     os.close(secondary)
     shown = b""
     while True:
@@ -324,10 +329,18 @@ def test_progress_on_terminal(tez, samples, scratch):
             break
         shown += chunk
     os.close(primary)
-    text = shown.decode("utf-8", "replace")
-    check(done.returncode == 0, "terminal run: exit %d" % done.returncode)
-    check("\r[" in text and "4/4" not in done.stdout.decode() and "/с" in text,
-          "no progress bar on a terminal: %r" % text)
+    return done.returncode, shown.decode("utf-8", "replace")
+
+
+def test_terminal(tez, samples, scratch):
+    archive = tez.path(os.path.join(samples, "heroes4-demo.h4r"))
+    code, text = on_terminal(tez, "list", archive)
+    check(code == 0 and "texts/русский.txt" in text and "файлов: 4" in text,
+          "list on a terminal: %d %r" % (code, text))
+    # The bar is drawn, then cleared before the summary.
+    code, text = on_terminal(tez, "extract", archive, "-o", tez.path(os.path.join(scratch, "tty")))
+    check(code == 0 and "] 0/4 " in text and "/с" in text and "Извлечено файлов: 4" in text,
+          "no progress bar on a terminal: %d %r" % (code, text))
 
 
 def main():
@@ -348,11 +361,8 @@ def main():
         ("usage", lambda: test_usage(tez, options.samples, options.scratch)),
         ("unknown", lambda: test_unknown(tez, options.scratch)),
         ("hostile", lambda: test_hostile(tez, options.scratch)),
+        ("terminal", lambda: test_terminal(tez, options.samples, options.scratch)),
     ]
-    # A terminal for the native program only: Wine's console is not one.
-    if not options.wine:
-        groups.append(("progress", lambda: test_progress_on_terminal(tez, options.samples,
-                                                                    options.scratch)))
     for name, run in groups:
         before = len(failures)
         run()
