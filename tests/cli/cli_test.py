@@ -290,6 +290,7 @@ def stored_zip(items):
 def test_hostile(tez, scratch):
     names = [b"../escape.txt", b"..\\escape2.txt", b"/abs.txt", b"\\abs2.txt", b"C:\\drive.txt",
              b"sub/../../escape3.txt", b"CON.txt", b"sub/aux", b"nul.", b"trail. ", b"a/./b.txt",
+             b"tab\tname.txt", b"colon:stream.txt",
              b"ok.txt", "папка/файл.txt".encode("cp1251"), b"dup.txt", b"DUP.TXT", b"dup.txt"]
     items = [(name, b"data %d" % i) for i, name in enumerate(names)]
     root = os.path.join(scratch, "hostile")
@@ -307,7 +308,7 @@ def test_hostile(tez, scratch):
     check(outside == [], "hostile: wrote outside: %s" % outside)
     for gone in ("/abs.txt", "/abs2.txt", "/escape.txt"):
         check(not os.path.exists(gone) or os.path.getsize(gone) > 64, "hostile: wrote " + gone)
-    check(err.count("Недопустимое имя") == 11, "hostile: skipped names %r" % err)
+    check(err.count("Недопустимое имя") == 13, "hostile: skipped names %r" % err)
 
 
 def on_terminal(tez, *args):
