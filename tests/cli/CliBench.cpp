@@ -6,6 +6,7 @@
 // 1 GiB and 1 GiB of bytes no format reads.
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -110,26 +111,48 @@ bool MakeGsc(const std::string& path) {
     return WriteBytes(path, WriteGsc(items));
 }
 
-// Best wall time of runs of command; before each run, prepare (when given).
-double Best(const std::string& command, const std::string& prepare = "", int runs = 5) {
-    double best = 1e9;
+double ChildProcessorSeconds() {
+    struct rusage usage = {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing {
+    double Wall;
+    double Processor;  // user and system time of the command, which other loads do not stretch
+};
+
+// Best wall and processor times of runs of command; before each run, prepare
+// (when given).
+Timing Best(const std::string& command, const std::string& prepare = "", int runs = 5) {
+    Timing best = {1e9, 1e9};
     for (int r = 0; r < runs; ++r) {
-        if (!prepare.empty() && system(prepare.c_str()) != 0) return -1;
+        if (!prepare.empty() && system(prepare.c_str()) != 0) return {-1, -1};
+        double processor = ChildProcessorSeconds();
         Stopwatch watch;
         int status = system(command.c_str());
         double took = watch.Seconds();
+        processor = ChildProcessorSeconds() - processor;
         // tez ends with 2 on a file no format reads; that run still counts.
         if (status != 0 && command.find("noise") == std::string::npos) {
             fprintf(stderr, "failed (%d): %s\n", status, command.c_str());
-            return -1;
+            return {-1, -1};
         }
-        if (took < best) best = took;
+        if (took < best.Wall) best.Wall = took;
+        if (processor < best.Processor) best.Processor = processor;
     }
     return best;
 }
 
-void Line(const char* what, double seconds) {
-    printf("  %-44s %8.1f ms\n", what, seconds * 1000);
+void Line(const char* what, Timing timing) {
+    printf("  %-50s %8.1f ms wall %8.1f ms processor\n", what, timing.Wall * 1000,
+           timing.Processor * 1000);
+}
+
+void Ratio(const char* what, Timing a, Timing b, const char* target) {
+    printf("  ratio %s: %.2f wall, %.2f processor (target %s)\n", what, a.Wall / b.Wall,
+           a.Processor / b.Processor, target);
 }
 
 }  // namespace
@@ -155,39 +178,39 @@ int main(int argc, char** argv) {
     std::string clean = "rm -rf '" + out + "' '" + folder + "copy.gsc'";
 
     printf("list, stored ZIP of 100,000 entries:\n");
-    double tezList = Best(Tez + " list '" + list + "'" + quiet);
-    double unzipList = Best("unzip -l '" + list + "'" + quiet);
+    Timing tezList = Best(Tez + " list '" + list + "'" + quiet);
+    Timing unzipList = Best("unzip -l '" + list + "'" + quiet);
     Line("tez list", tezList);
     Line("unzip -l", unzipList);
-    printf("  ratio tez/unzip %.2f (target <= 0.5)\n", tezList / unzipList);
+    Ratio("tez/unzip", tezList, unzipList, "<= 0.5");
 
     printf("extract, stored ZIP of 20,000 files of 10 KiB (200 MiB):\n");
-    double tezExtract = Best(Tez + " extract '" + many + "' -o '" + out + "'" + quiet, clean);
-    double unzipExtract = Best("unzip -q '" + many + "' -d '" + out + "'" + quiet, clean);
-    double tarExtract =
+    Timing tezExtract = Best(Tez + " extract '" + many + "' -o '" + out + "'" + quiet, clean);
+    Timing unzipExtract = Best("unzip -q '" + many + "' -d '" + out + "'" + quiet, clean);
+    Timing tarExtract =
         Best("mkdir -p '" + out + "' && bsdtar -xf '" + many + "' -C '" + out + "'" + quiet, clean);
     Line("tez extract", tezExtract);
     Line("unzip -q", unzipExtract);
     Line("bsdtar -xf", tarExtract);
 
     printf("extract, GSC pack of 512 MiB (4096 entries):\n");
-    double tezGsc = Best(Tez + " extract '" + gsc + "' -o '" + out + "'" + quiet, clean);
-    double copy = Best("cp '" + gsc + "' '" + folder + "copy.gsc'", clean);
+    Timing tezGsc = Best(Tez + " extract '" + gsc + "' -o '" + out + "'" + quiet, clean);
+    Timing copy = Best("cp '" + gsc + "' '" + folder + "copy.gsc'", clean);
     Line("tez extract", tezGsc);
     Line("cp of the pack", copy);
-    printf("  ratio tez/cp %.2f (target <= 1.3)\n", tezGsc / copy);
+    Ratio("tez/cp", tezGsc, copy, "<= 1.3");
 
     printf("detection, 1 GiB files:\n");
-    double named = Best(Tez + " list --format zip '" + large + "'" + quiet);
-    double found = Best(Tez + " list '" + large + "'" + quiet);
-    double load = Best(Tez + " formats" + quiet);
-    double unknown = Best(Tez + " list '" + noise + "'" + quiet);
+    Timing named = Best(Tez + " list --format zip '" + large + "'" + quiet, "", 11);
+    Timing found = Best(Tez + " list '" + large + "'" + quiet, "", 11);
+    Timing load = Best(Tez + " formats" + quiet, "", 11);
+    Timing unknown = Best(Tez + " list '" + noise + "'" + quiet, "", 11);
     Line("tez list --format zip, ZIP of 1 GiB", named);
     Line("tez list, ZIP of 1 GiB found (13 FormLibs asked)", found);
     Line("tez formats (plug-ins loaded, nothing opened)", load);
     Line("tez list, 1 GiB no format reads (all 15 asked)", unknown);
     printf("  added by detection: %.1f ms (ZIP), %.1f ms (all fifteen; target < 20)\n",
-           (found - named) * 1000, (unknown - load) * 1000);
+           (found.Wall - named.Wall) * 1000, (unknown.Wall - load.Wall) * 1000);
     system(clean.c_str());
     return 0;
 }
