@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -531,7 +532,8 @@ int Test(const Options& options) {
     const FormOps& ops = session.Ops();
     bool allMatched = true;
     std::vector<uint32_t> chosen = Chosen(archive, options.Patterns, &allMatched);
-    std::vector<uint8_t> memory;
+    std::unique_ptr<uint8_t[]> memory;
+    size_t capacity = 0;
     uint32_t failed = 0;
     uint64_t bytes = 0;
     for (uint32_t index : chosen) {
@@ -542,13 +544,15 @@ int Test(const Options& options) {
         size_t size = entry.UnpackedSize > entry.StoredSize ? entry.UnpackedSize : entry.StoredSize;
         bool ok = true;
         const char* message = "";
-        try {
-            if (memory.size() < size + 1) memory.resize(size + 1);
-        } catch (const std::bad_alloc&) {
+        if (capacity < size + 1) {
+            // Not zeroed: the plug-in fills what it delivers.
+            memory.reset(new (std::nothrow) uint8_t[size + 1]);
+            capacity = memory ? size + 1 : 0;
+        }
+        if (!memory) {
             ok = false;
             message = "Недостаточно памяти.";
-        }
-        if (ok && !ops.ExtractEntry(&entry, nullptr, memory.data())) {
+        } else if (!ops.ExtractEntry(&entry, nullptr, memory.get())) {
             ok = false;
             message = ops.GetMessageText();
         }
