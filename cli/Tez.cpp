@@ -599,8 +599,13 @@ public:
     }
     bool StopRequested() override { return console::Interrupted(); }
     void Pump() override {}
-    void End() override {
+    void End() override { Clear(); }
+    // Takes the bar off its line, so that a message starts at the left edge; the
+    // next entry draws it again.
+    void Clear() {
         if (Shown && Drawn) Print(console::Err, "\r" + std::string(Width(), ' ') + "\r");
+        Drawn = false;
+        LastDraw = Start - 1000;
     }
     uint64_t Elapsed() const { return console::Milliseconds() - Start; }
     uint64_t TotalBytes = 0;
@@ -671,7 +676,14 @@ int Extract(const Options& options) {
     bool allMatched = true;
     std::vector<uint32_t> chosen = Chosen(archive, options.Patterns, &allMatched);
     CBarProgress progress(archive, chosen);
-    ErrReporter reporter;
+    struct : CReporter {
+        CBarProgress* Bar;
+        void Report(const char* text) override {
+            Bar->Clear();
+            Error(text ? text : "");
+        }
+    } reporter;
+    reporter.Bar = &progress;
     ExtractRequest request = {&session.Ops(), archive.Entries.get(),
                               chosen.data(),  static_cast<uint32_t>(chosen.size()),
                               output.c_str(), layout,
