@@ -855,7 +855,17 @@ TEST(OpenWithoutChoosingFormLib) {
     CHECK(!MenuGrayed(host, IDM_OPEN));
     CHECK(IsWindowEnabled(host.Control(PageId::Select, IDC_SELECT_OPEN)));
 
-    REQUIRE(OpenThroughDialog(host, path));
+    // The dialog offers every format at once, then each on its own.
+    host.ClickLater(PageId::Select, IDC_SELECT_OPEN);
+    HWND dialog = host.WaitDialog("Открыть файл");
+    REQUIRE(dialog);
+    std::vector<std::string> types;
+    REQUIRE(WaitFor([&] { return !(types = ComboItems(GetDlgItem(dialog, 0x470))).empty(); }));
+    CHECK_EQ(types.size(), 8u);
+    CHECK_EQ(types.front(), std::string("Все архивы"));
+    CHECK(std::find(types.begin(), types.end(), "PAK Pack(.pak)") != types.end());
+    CHECK_EQ(types.back(), std::string("All files"));
+    REQUIRE(host.AnswerOpenFile(path));
     REQUIRE(WaitTopMessage(host, "Форматов: 2."));
     CHECK_EQ(Message(host, 1), std::string("Найдено файлов: 3."));
     CHECK_EQ(Message(host, 2), std::string("Формат: PAK MP3Pack."));
