@@ -40,6 +40,18 @@ TEST(LayoutWithoutParts) {
     CHECK_EQ(bottom.Bottom.Height, 600);
 }
 
+// A wider dialog font: the panel and the bottom band take what they need.
+TEST(LayoutWithWiderPanelAndBand) {
+    MainLayout l = ComputeLayout(0, 0, 800, 600, PartStatusBar | PartPanel,
+                                 PageSelect | PageHistory, 128, 230);
+    CHECK_EQ(l.Panel.X, 672);
+    CHECK_EQ(l.Panel.Width, 128);
+    CHECK_EQ(l.Top.Width, 672);
+    CHECK_EQ(l.Top.Height, 350);
+    CHECK_EQ(l.Bottom.Y, 350);
+    CHECK_EQ(l.Bottom.Height, 230);
+}
+
 TEST(LayoutMinimumSizeWhileDragging) {
     int32_t left = 300, top = 200, right = 310, bottom = 205;
     KeepMinimumSize(&left, &top, &right, &bottom, 478, 360);
