@@ -228,10 +228,6 @@ int32_t FindFormLib(const CLoadLibs& loader, const std::string& wanted, std::str
     return -1;
 }
 
-struct ErrReporter : CReporter {
-    void Report(const char* text) override { Error(text ? text : ""); }
-};
-
 // The session of one command: plug-ins loaded, then the archive open.
 class CSession {
 public:
@@ -271,20 +267,16 @@ public:
                 Error(error);
                 return false;
             }
-            const FormOps& ops = Loader.FormLibs[static_cast<size_t>(index)].Operations;
-            if (!ops.OpenArchiveFile(path.c_str())) {
-                const char* message = ops.GetMessageText();
-                Error(options.Archive + ": " + (message ? message : ""));
-                return false;
-            }
-            std::unique_ptr<COpenArchive> archive(new COpenArchive(index));
-            ErrReporter reporter;
-            if (!archive->Read(ops, reporter)) {
-                ops.CloseArchiveFile();
-                return false;
-            }
-            Archive = std::move(archive);
-            return true;
+            struct : CReporter {
+                std::string Archive;
+                void Report(const char* text) override {
+                    Error(Archive + ": " + (text ? text : ""));
+                }
+            } reporter;
+            reporter.Archive = options.Archive;
+            Archive = OpenArchive(Loader.FormLibs[static_cast<size_t>(index)].Operations, index,
+                                  path.c_str(), reporter);
+            return Archive != nullptr;
         }
         Detection detection;
         DetectResult result = DetectFormat(Loader.FormLibs, path.c_str(), &detection);

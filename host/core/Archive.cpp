@@ -73,6 +73,22 @@ bool COpenArchive::Read(const FormOps& ops, CReporter& reporter, uint64_t maxCou
     return true;
 }
 
+std::unique_ptr<COpenArchive> OpenArchive(const FormOps& ops, int32_t formLibIndex,
+                                          const char* path, CReporter& reporter,
+                                          uint64_t maxCount) {
+    if (!ops.OpenArchiveFile(path)) {
+        const char* message = ops.GetMessageText();
+        reporter.Report(message ? message : "");
+        return nullptr;
+    }
+    std::unique_ptr<COpenArchive> archive(new COpenArchive(formLibIndex));
+    if (!archive->Read(ops, reporter, maxCount)) {
+        ops.CloseArchiveFile();
+        return nullptr;
+    }
+    return archive;
+}
+
 bool NameContains(const char* name, const char* text) {
     return strstr(name, text) != nullptr;
 }

@@ -51,6 +51,12 @@ public:
     CSelection Selection;
 };
 
+// Opens path in the FormLib and reads its directory. On a failure the FormLib's
+// message (or the host's) is reported and the FormLib holds no archive.
+std::unique_ptr<COpenArchive> OpenArchive(const FormOps& ops, int32_t formLibIndex,
+                                          const char* path, CReporter& reporter,
+                                          uint64_t maxCount = UINT32_MAX);
+
 // Search: a case-sensitive match of text anywhere in the name (an empty text
 // matches every name), or the exact extension.
 bool NameContains(const char* name, const char* text);

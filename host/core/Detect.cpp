@@ -55,17 +55,11 @@ std::unique_ptr<COpenArchive> TryFormLib(const FormLibRecord& record, int32_t in
                                          const char* path, uint64_t fileSize, uint32_t rank,
                                          DetectAttempt* attempt) {
     const FormOps& ops = record.Operations;
-    if (!ops.OpenArchiveFile(path)) {
-        const char* message = ops.GetMessageText();
-        attempt->Message = message ? message : "";
-        return nullptr;
-    }
     LastMessage reporter;
-    std::unique_ptr<COpenArchive> archive(new COpenArchive(index));
     // Every entry needs at least one byte of directory: a larger count is a misread.
-    if (!archive->Read(ops, reporter, fileSize)) {
+    std::unique_ptr<COpenArchive> archive = OpenArchive(ops, index, path, reporter, fileSize);
+    if (!archive) {
         attempt->Message = reporter.Text;
-        ops.CloseArchiveFile();
         return nullptr;
     }
     // A whole signature proves the format; the others must also point inside the
