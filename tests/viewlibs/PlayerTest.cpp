@@ -211,6 +211,17 @@ TEST(SoundFromMemoryEndsByItself) {
     CHECK_EQ(sound.Message(), std::string("FSOUND_Stream_OpenFile Error"));
 }
 
+// A copy that cannot be made is refused with a message; nothing is read from the
+// host's block then.
+TEST(SoundCopyWithoutMemory) {
+    Player sound("TEZV_VazAdedi", ScratchFolder("viewlibs-nomemory"));
+    REQUIRE(sound.Bound);
+    uint8_t block[16] = {'R', 'I', 'F', 'F'};
+    CHECK(!sound.Ops.SetSource(1, 0xFFFFFFF0u, block, "huge.wav", "wav"));
+    CHECK_EQ(sound.Message(), std::string("Недостаточно памяти."));
+    CHECK(sound.Ops.SetSource(1, sizeof block, block, "small.wav", "wav"));
+}
+
 // File mode: the path is shown, "Stop" ends it at once, and the stream is stopped.
 TEST(SoundFromFileStops) {
     std::string folder = ScratchFolder("viewlibs-file");

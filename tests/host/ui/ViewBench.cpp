@@ -1,8 +1,11 @@
 // Benchmark, not a test: CPU time of the whole TezMain process under Wine while
 // a view plays, as a share of one core, against the same process idle.
-//   view_cpu_bench [seconds]
-// The players run beside the stand-in fmod.dll of the player tests, which makes
-// no sound: the figure is the players' own loop and the host around it. Wine does
+//   view_cpu_bench [seconds] [<module file> <sound file>]
+// Without files the players run beside the stand-in fmod.dll of the player tests,
+// which makes no sound: the figure is the players' own loop and the host around
+// it. With a module and a long sound file (at least the seconds plus two) they
+// play through the real fmod.dll, mixing thread and decoding included; that needs
+// a sound output (PulseAudio under Wine). Wine does
 // not count another process's CPU time, so it is read from Linux's /proc (through
 // Wine's Z: drive) for the process that runs TezMain.exe: all its threads, in
 // clock ticks of 10 ms.
@@ -92,15 +95,22 @@ bool Choose(CHost& host, PageId page, int id, const char* name) {
 int main(int argc, char** argv) {
     int seconds = argc > 1 ? atoi(argv[1]) : 10;
     if (seconds <= 0) seconds = 10;
+    bool real = argc > 3;
     CHost host("view-bench");
     host.AddPlugin("TEZF_GSC_Cossacks");
     host.AddPlugin("TEZV_VazAdedi");
     host.AddPlugin("TEZV_VerEdiva");
-    host.AddBuilt("fakefmod\\fmod.dll", "fmod.dll");
+    host.AddBuilt(real ? "fmod.dll" : "fakefmod\\fmod.dll", "fmod.dll");
     std::vector<GscItem> items(2);
-    items[0] = {"tune.xm", Bytes("Extended Module: bench tune"), false};
-    items[1] = {"long.wav", Pattern(3000, 1), false};
-    memcpy(items[1].Data.data(), "RIFF", 4);
+    if (real) {
+        items[0] = {"tune.mod", ReadBytes(argv[2]), false};
+        items[1] = {"long.wav", ReadBytes(argv[3]), false};
+    } else {
+        items[0] = {"tune.xm", Bytes("Extended Module: bench tune"), false};
+        items[1] = {"long.wav", Pattern(3000, 1), false};
+        memcpy(items[1].Data.data(), "RIFF", 4);
+    }
+    printf("%s\n", real ? "real fmod.dll" : "stand-in fmod.dll");
     std::string archive = host.Folder + "bench.gsc";
     WriteBytes(archive, WriteGsc(items));
     if (!host.Start()) {
