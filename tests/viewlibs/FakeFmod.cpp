@@ -14,7 +14,7 @@
 namespace {
 
 FakeFmodState State = {3.75f, false, 60000, 0,  0,       0, 0, 0, 0, 0, {},
-                       -1,    -1,    -1,  -1, nullptr, 0, 0, 0, 0, {}};
+                       -1,    -1,    -1,    -1, nullptr, 0, 0, 0, 0, {}};
 bool Started = false;
 int StreamToken = 0;
 int SongToken = 0;
