@@ -1,6 +1,6 @@
 // A stand-in for fmod.dll in the player tests: same exports, no sound. A stream
-// opens when its data begins with "RIFF" and "plays" for PlayMilliseconds; a song
-// loads when its file begins with "MThd" or "Extended Module". Everything asked is
+// opens when its data is a WAV file and "plays" for as long as the WAV header
+// says; a song loads when its file begins with "MThd" or "Extended Module". Everything asked is
 // kept in one state record.
 #include <windows.h>
 
@@ -13,12 +13,13 @@
 
 namespace {
 
-FakeFmodState State = {3.75f, false, 60000, 0,  0,       0, 0, 0, 0, 0, {},
-                       -1,    -1,    -1,    -1, nullptr, 0, 0, 0, 0, {}};
+FakeFmodState State = {3.75f, false, 0,  0,  0,       0, 0, 0, 0, {},
+                       -1,    -1,    -1, -1, nullptr, 0, 0, 0, 0, {}};
 bool Started = false;
 int StreamToken = 0;
 int SongToken = 0;
 DWORD PlayStart = 0;
+DWORD PlayLength = 0;
 bool StreamStopped = false;
 
 // The first bytes of a Windows-1251 path.
@@ -36,6 +37,17 @@ std::string Head(const char* path, size_t count) {
     CloseHandle(file);
     head.resize(done);
     return head;
+}
+
+// Milliseconds of sound in a canonical 44-byte WAV header; 0 when it is none.
+DWORD WaveLength(const std::string& head) {
+    if (head.size() < 44 || head.compare(0, 4, "RIFF") != 0 || head.compare(8, 4, "WAVE") != 0) {
+        return 0;
+    }
+    uint32_t rate, size;
+    memcpy(&rate, &head[28], 4);
+    memcpy(&size, &head[40], 4);
+    return rate ? static_cast<DWORD>(size * 1000ull / rate) : 0;
 }
 
 void KeepName(char* out, const char* text, size_t length) {
@@ -96,8 +108,7 @@ signed char F_API FSOUND_SetVolumeAbsolute(int channel, int volume) {
     return 1;
 }
 signed char F_API FSOUND_IsPlaying(int channel) {
-    return channel == State.Channel && !StreamStopped &&
-           GetTickCount() - PlayStart < State.PlayMilliseconds;
+    return channel == State.Channel && !StreamStopped && GetTickCount() - PlayStart < PlayLength;
 }
 FSOUND_STREAM* F_API FSOUND_Stream_OpenFile(const char* name, unsigned int mode, int length) {
     State.LastMode = mode;
@@ -105,13 +116,14 @@ FSOUND_STREAM* F_API FSOUND_Stream_OpenFile(const char* name, unsigned int mode,
     if (!Started || !name) return nullptr;
     std::string head;
     if (mode & FSOUND_LOADMEMORY) {
-        head.assign(name, length < 4 ? (length < 0 ? 0 : length) : 4);
+        head.assign(name, length < 44 ? (length < 0 ? 0 : length) : 44);
         KeepName(State.LastName, name, length < 0 ? 0 : static_cast<size_t>(length));
     } else {
-        head = Head(name, 4);
+        head = Head(name, 44);
         KeepName(State.LastName, name, strlen(name));
     }
-    if (head != "RIFF") return nullptr;
+    PlayLength = WaveLength(head);
+    if (PlayLength == 0) return nullptr;
     ++State.StreamsOpened;
     return reinterpret_cast<FSOUND_STREAM*>(&StreamToken);
 }

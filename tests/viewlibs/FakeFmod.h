@@ -9,7 +9,6 @@ struct FakeFmodState {
     // How it answers.
     float Version;
     bool InitFails;
-    uint32_t PlayMilliseconds;  // how long a stream plays before it ends by itself
     // What it was asked.
     int Inits, Closes;
     int StreamsOpened, StreamsClosed, StreamsStopped;

@@ -1,7 +1,9 @@
-// Both players driven through their contract, with the stand-in fmod.dll beside
-// this program: the tables, the sources, Show ending by itself, on "Stop" and on
-// a double click, the drag, the options dialog and the settings file, and every
-// failure of the sound library.
+// Both players driven through their contract: the tables, the sources, Show
+// ending by itself, on "Stop" and on a double click, the drag, the options dialog
+// and the settings file, and the failures of the sound library. Built twice: with
+// the stand-in fmod.dll beside it (viewlibs_player_test, which also checks what
+// the library was asked and makes it fail), and beside the real fmod.dll
+// (viewlibs_player_real, run by sound-check, which needs a sound output).
 #include <windows.h>
 
 #include <string.h>
@@ -18,7 +20,18 @@
 
 namespace {
 
+// The plug-ins, from this program's folder.
+#ifdef TEZ_REAL_FMOD
+const char* const PlugFolder = "Plug\\";
+#else
+const char* const PlugFolder = "..\\Plug\\";
+#endif
+
+// The stand-in's state; null beside the real library.
 FakeFmodState* Fake() {
+#ifdef TEZ_REAL_FMOD
+    return nullptr;
+#endif
     static FakeFmodState* state = nullptr;
     if (!state) {
         HMODULE fmod = GetModuleHandleW(L"fmod.dll");
@@ -38,7 +51,7 @@ struct Player {
     bool Bound = false;
 
     Player(const char* name, const std::string& folder) {
-        std::string path = ProgramFolder() + "..\\Plug\\" + name + ".dll";
+        std::string path = ProgramFolder() + PlugFolder + name + ".dll";
         Module = platform::OpenModule(path.c_str());
         if (!Module) return;
         auto version = reinterpret_cast<ViewGetVersionFn>(
@@ -51,7 +64,6 @@ struct Player {
         if (Fake()) {
             Fake()->Version = 3.75f;
             Fake()->InitFails = false;
-            Fake()->PlayMilliseconds = 60000;
         }
     }
     ~Player() {
@@ -93,10 +105,36 @@ std::string Text(HWND dialog, int id) {
     return text;
 }
 
-std::vector<uint8_t> Wave(size_t size) {
-    std::vector<uint8_t> data = Pattern(size, 7);
-    memcpy(data.data(), "RIFF", 4);
+void Put32(std::vector<uint8_t>* out, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A WAV file of a quiet 500 Hz tone lasting milliseconds: 8 kHz, 8-bit mono.
+std::vector<uint8_t> Wave(uint32_t milliseconds) {
+    uint32_t frames = milliseconds * 8;
+    std::vector<uint8_t> data(44 + frames);
+    memcpy(&data[0], "RIFF", 4);
+    Put32(&data, 4, 36 + frames);
+    memcpy(&data[8], "WAVEfmt ", 8);
+    Put32(&data, 16, 16);
+    Put32(&data, 20, 0x00010001);  // PCM, one channel
+    Put32(&data, 24, 8000);
+    Put32(&data, 28, 8000);        // bytes per second
+    Put32(&data, 32, 0x00080001);  // one byte per frame, 8 bits
+    memcpy(&data[36], "data", 4);
+    Put32(&data, 40, frames);
+    for (uint32_t i = 0; i < frames; ++i) data[44 + i] = i % 16 < 8 ? 136 : 120;
     return data;
+}
+
+// A MIDI file of one long piano note.
+// A MIDI file: 480 ticks a beat; one track of piano, note 60 for two beats.
+std::vector<uint8_t> Midi() {
+    const char bytes[] =
+        "MThd\0\0\0\x06\0\0\0\x01\x01\xE0"
+        "MTrk\0\0\0\x10"
+        "\x00\xC0\x00\x00\x90\x3C\x40\x87\x40\x80\x3C\x00\x00\xFF\x2F\x00";
+    return std::vector<uint8_t>(bytes, bytes + sizeof bytes - 1);
 }
 
 std::string Bytes16(const std::vector<uint8_t>& bytes) {
@@ -107,11 +145,13 @@ const std::string DefaultSettings("VazAdedi\x04\0\0\0\x01\0\0\0", 16);
 
 }  // namespace
 
+#ifndef TEZ_REAL_FMOD
 TEST(FakeLibraryIsLoaded) {
     Player player("TEZV_VerEdiva", ScratchFolder("viewlibs-fake"));
     REQUIRE(player.Bound);
     CHECK(Fake() != nullptr);
 }
+#endif
 
 TEST(TablesMessagesAndUnbinding) {
     struct Case {
@@ -168,13 +208,12 @@ TEST(SoundFromMemoryEndsByItself) {
     std::string folder = ScratchFolder("viewlibs-memory");
     Player sound("TEZV_VazAdedi", folder);
     REQUIRE(sound.Bound);
-    REQUIRE(Fake());
-    std::vector<uint8_t> data = Wave(5000);
+    std::vector<uint8_t> data = Wave(400);
     std::vector<uint8_t> block = data;
-    REQUIRE(sound.Ops.SetSource(1, 5000, block.data(), "sfx\\a.wav", "wav"));
+    uint32_t size = static_cast<uint32_t>(data.size());
+    REQUIRE(sound.Ops.SetSource(1, size, block.data(), "sfx\\a.wav", "wav"));
     std::fill(block.begin(), block.end(), 0);
-    FakeFmodState before = *Fake();
-    Fake()->PlayMilliseconds = 400;
+    FakeFmodState before = Fake() ? *Fake() : FakeFmodState();
     std::vector<std::string> seen;
     bool surroundEnabled = false;
     WhilePlaying([&] {
@@ -183,7 +222,7 @@ TEST(SoundFromMemoryEndsByItself) {
         seen = {Text(window, 1002), Text(window, 1003), Text(window, 1004), Text(window, 1008),
                 Text(window, 1001)};
         surroundEnabled = IsWindowEnabled(GetDlgItem(window, 1008)) != FALSE;
-        CHECK(Fake()->Window == window);
+        if (Fake()) CHECK(Fake()->Window == window);
         CHECK(GetForegroundWindow() == window || GetFocus() == window);
         return true;
     });
@@ -191,21 +230,28 @@ TEST(SoundFromMemoryEndsByItself) {
     CHECK(sound.Show());
     DWORD took = GetTickCount() - start;
     CHECK(took >= 350 && took < 3000);
-    CHECK(seen == (std::vector<std::string>{"Memory Mode", "Качество", "Fake Wave Out", "Surround",
-                                            "Stop"}));
+    REQUIRE(seen.size() == 5);
+    // The driver's name comes from the library.
+    if (Fake()) CHECK_EQ(seen[2], std::string("Fake Wave Out"));
+    CHECK(!seen[2].empty() && seen[2] != "-");
+    seen[2] = "driver";
+    CHECK(seen ==
+          (std::vector<std::string>{"Memory Mode", "Качество", "driver", "Surround", "Stop"}));
     CHECK(surroundEnabled);
     CHECK(FindTop(L"Vaz Adedi Player") == nullptr);
-    const FakeFmodState& after = *Fake();
-    CHECK_EQ(after.LastMode, 0x28051u);
-    CHECK_EQ(after.LastLength, 5000);
-    CHECK(memcmp(after.LastName, data.data(), 259) == 0);
-    CHECK_EQ(after.Mixer, 4);
-    CHECK_EQ(after.Surround, 1);
-    CHECK_EQ(after.Volume, 255);
-    CHECK_EQ(after.Inits - before.Inits, 1);
-    CHECK_EQ(after.Closes - before.Closes, 1);
-    CHECK_EQ(after.StreamsClosed - before.StreamsClosed, 1);
-    CHECK_EQ(after.StreamsStopped - before.StreamsStopped, 0);
+    if (Fake()) {
+        const FakeFmodState& after = *Fake();
+        CHECK_EQ(after.LastMode, 0x28051u);
+        CHECK_EQ(after.LastLength, static_cast<int>(size));
+        CHECK(memcmp(after.LastName, data.data(), 259) == 0);
+        CHECK_EQ(after.Mixer, 4);
+        CHECK_EQ(after.Surround, 1);
+        CHECK_EQ(after.Volume, 255);
+        CHECK_EQ(after.Inits - before.Inits, 1);
+        CHECK_EQ(after.Closes - before.Closes, 1);
+        CHECK_EQ(after.StreamsClosed - before.StreamsClosed, 1);
+        CHECK_EQ(after.StreamsStopped - before.StreamsStopped, 0);
+    }
     // The copy went with Show: the next Show has nothing to play.
     CHECK(!sound.Show());
     CHECK_EQ(sound.Message(), std::string("FSOUND_Stream_OpenFile Error"));
@@ -226,11 +272,11 @@ TEST(SoundCopyWithoutMemory) {
 TEST(SoundFromFileStops) {
     std::string folder = ScratchFolder("viewlibs-file");
     std::string path = folder + "Temp theme.wav";
-    REQUIRE(WriteBytes(path, Wave(300)));
+    REQUIRE(WriteBytes(path, Wave(60000)));
     Player sound("TEZV_VazAdedi", folder);
     REQUIRE(sound.Bound);
-    REQUIRE(sound.Ops.SetSource(2, 300, nullptr, path.c_str(), "wav"));
-    FakeFmodState before = *Fake();
+    REQUIRE(sound.Ops.SetSource(2, 480044, nullptr, path.c_str(), "wav"));
+    FakeFmodState before = Fake() ? *Fake() : FakeFmodState();
     std::string shown;
     DWORD clicked = 0;
     WhilePlaying([&] {
@@ -244,11 +290,13 @@ TEST(SoundFromFileStops) {
     CHECK(sound.Show());
     CHECK(GetTickCount() - clicked < 1000);
     CHECK_EQ(shown, path);
-    CHECK_EQ(Fake()->LastMode, 0x20051u);
-    CHECK_EQ(Fake()->LastLength, 0);
-    CHECK_EQ(std::string(Fake()->LastName), path);
-    CHECK_EQ(Fake()->StreamsStopped - before.StreamsStopped, 1);
-    CHECK_EQ(Fake()->Closes - before.Closes, 1);
+    if (Fake()) {
+        CHECK_EQ(Fake()->LastMode, 0x20051u);
+        CHECK_EQ(Fake()->LastLength, 0);
+        CHECK_EQ(std::string(Fake()->LastName), path);
+        CHECK_EQ(Fake()->StreamsStopped - before.StreamsStopped, 1);
+        CHECK_EQ(Fake()->Closes - before.Closes, 1);
+    }
 }
 
 // A double click in either window ends Show with true; dragging by the client
@@ -257,15 +305,13 @@ TEST(DoubleClickAndDrag) {
     struct Case {
         const char* Dll;
         const wchar_t* Caption;
-        const char* Magic;  // what the stand-in library accepts
-    } cases[] = {{"TEZV_VazAdedi", L"Vaz Adedi Player", "RIFF"},
-                 {"TEZV_VerEdiva", L"Ver Ediva Player", "MThd"}};
+        std::vector<uint8_t> Data;
+    } cases[] = {{"TEZV_VazAdedi", L"Vaz Adedi Player", Wave(60000)},
+                 {"TEZV_VerEdiva", L"Ver Ediva Player", Midi()}};
     for (const Case& c : cases) {
         std::string folder = ScratchFolder("viewlibs-drag");
         std::string path = folder + "song.mid";
-        std::vector<uint8_t> data = Wave(100);
-        memcpy(data.data(), c.Magic, 4);
-        REQUIRE(WriteBytes(path, data));
+        REQUIRE(WriteBytes(path, c.Data));
         Player player(c.Dll, folder);
         REQUIRE(player.Bound);
         REQUIRE(player.Ops.SetSource(2, 100, nullptr, path.c_str(), "mid"));
@@ -299,21 +345,23 @@ TEST(DoubleClickAndDrag) {
 }
 
 // Undecodable data fails with the library shut down again; a later Show plays.
-// An old or failing library is refused by both players.
+// An old or failing library is refused by both players (the stand-in only).
 TEST(LibraryFailures) {
     std::string folder = ScratchFolder("viewlibs-failures");
     Player sound("TEZV_VazAdedi", folder);
     REQUIRE(sound.Bound);
     uint8_t junk[64] = {'J', 'U', 'N', 'K'};
     REQUIRE(sound.Ops.SetSource(1, sizeof junk, junk, "x.wav", "wav"));
-    FakeFmodState before = *Fake();
+    FakeFmodState before = Fake() ? *Fake() : FakeFmodState();
     CHECK(!sound.Show());
     CHECK_EQ(sound.Message(), std::string("FSOUND_Stream_OpenFile Error"));
-    CHECK_EQ(Fake()->Inits - before.Inits, 1);
-    CHECK_EQ(Fake()->Closes - before.Closes, 1);
-    std::vector<uint8_t> wave = Wave(200);
-    REQUIRE(sound.Ops.SetSource(1, 200, wave.data(), "x.wav", "wav"));
-    Fake()->PlayMilliseconds = 100;
+    if (Fake()) {
+        CHECK_EQ(Fake()->Inits - before.Inits, 1);
+        CHECK_EQ(Fake()->Closes - before.Closes, 1);
+    }
+    std::vector<uint8_t> wave = Wave(100);
+    REQUIRE(
+        sound.Ops.SetSource(1, static_cast<uint32_t>(wave.size()), wave.data(), "x.wav", "wav"));
     CHECK(sound.Show());
 
     std::string path = folder + "bad.mod";
@@ -321,11 +369,12 @@ TEST(LibraryFailures) {
     Player music("TEZV_VerEdiva", folder);
     REQUIRE(music.Bound);
     REQUIRE(music.Ops.SetSource(2, 19, nullptr, path.c_str(), "mod"));
-    before = *Fake();
+    before = Fake() ? *Fake() : FakeFmodState();
     CHECK(!music.Show());
     CHECK_EQ(music.Message(), std::string("FMUSIC_LoadSong Error"));
-    CHECK_EQ(Fake()->Closes - before.Closes, 1);
+    if (Fake()) CHECK_EQ(Fake()->Closes - before.Closes, 1);
 
+    if (!Fake()) return;
     for (Player* player : {&sound, &music}) {
         REQUIRE(player->Ops.SetSource(2, 200, nullptr, path.c_str(), "wav"));
         Fake()->Version = 3.3f;
@@ -343,13 +392,13 @@ TEST(LibraryFailures) {
 // row keep playing.
 TEST(MusicPlaysAgainAndAgain) {
     std::string folder = ScratchFolder("viewlibs-music");
-    std::string path = folder + "tune.xm";
-    std::vector<uint8_t> module = Bytes("Extended Module: tune");
-    REQUIRE(WriteBytes(path, module));
+    std::string path = folder + "tune.mid";
+    REQUIRE(WriteBytes(path, Midi()));
     Player music("TEZV_VerEdiva", folder);
     REQUIRE(music.Bound);
-    REQUIRE(music.Ops.SetSource(2, 21, nullptr, path.c_str(), "xm"));
-    FakeFmodState before = *Fake();
+    REQUIRE(
+        music.Ops.SetSource(2, static_cast<uint32_t>(Midi().size()), nullptr, path.c_str(), "mid"));
+    FakeFmodState before = Fake() ? *Fake() : FakeFmodState();
     for (int i = 0; i < 3; ++i) {
         std::string shown;
         WhilePlaying([&] {
@@ -362,6 +411,7 @@ TEST(MusicPlaysAgainAndAgain) {
         CHECK(music.Show());
         CHECK_EQ(shown, path);
     }
+    if (!Fake()) return;
     const FakeFmodState& after = *Fake();
     CHECK_EQ(after.SongsLoaded - before.SongsLoaded, 3);
     CHECK_EQ(after.SongsPlayed - before.SongsPlayed, 3);
@@ -415,9 +465,9 @@ TEST(OptionsAndSettingsFile) {
         // Not written before unbinding.
         CHECK_EQ(Bytes16(ReadBytes(file)), DefaultSettings);
         // The next Show plays with them at once.
-        std::vector<uint8_t> wave = Wave(100);
-        REQUIRE(sound.Ops.SetSource(1, 100, wave.data(), "a.wav", "wav"));
-        Fake()->PlayMilliseconds = 300;
+        std::vector<uint8_t> wave = Wave(300);
+        REQUIRE(sound.Ops.SetSource(1, static_cast<uint32_t>(wave.size()), wave.data(), "a.wav",
+                                    "wav"));
         std::string mixer;
         bool surroundEnabled = true;
         WhilePlaying([&] {
@@ -430,8 +480,10 @@ TEST(OptionsAndSettingsFile) {
         CHECK(sound.Show());
         CHECK_EQ(mixer, std::string("Скорость"));
         CHECK(!surroundEnabled);
-        CHECK_EQ(Fake()->Mixer, 0);
-        CHECK_EQ(Fake()->Surround, 0);
+        if (Fake()) {
+            CHECK_EQ(Fake()->Mixer, 0);
+            CHECK_EQ(Fake()->Surround, 0);
+        }
         CHECK(sound.Unbind());
         CHECK_EQ(Bytes16(ReadBytes(file)), std::string("VazAdedi\0\0\0\0\0\0\0\0", 16));
     }
@@ -472,11 +524,21 @@ TEST(SettingsPathTooLong) {
     std::string longFolder = folder + std::string(250 - folder.size(), 'd') + "\\";
     Player sound("TEZV_VazAdedi", longFolder);
     REQUIRE(sound.Bound);
-    std::vector<uint8_t> wave = Wave(100);
-    REQUIRE(sound.Ops.SetSource(1, 100, wave.data(), "a.wav", "wav"));
-    Fake()->PlayMilliseconds = 50;
+    std::vector<uint8_t> wave = Wave(50);
+    REQUIRE(
+        sound.Ops.SetSource(1, static_cast<uint32_t>(wave.size()), wave.data(), "a.wav", "wav"));
+    std::string mixer;
+    WhilePlaying([&] {
+        HWND window = FindTop(L"Vaz Adedi Player");
+        if (!window) return false;
+        mixer = Text(window, 1003);
+        return true;
+    });
     CHECK(sound.Show());
-    CHECK_EQ(Fake()->Mixer, 4);
-    CHECK_EQ(Fake()->Surround, 1);
+    CHECK_EQ(mixer, std::string("Качество"));
+    if (Fake()) {
+        CHECK_EQ(Fake()->Mixer, 4);
+        CHECK_EQ(Fake()->Surround, 1);
+    }
     CHECK(sound.Unbind());
 }
