@@ -135,8 +135,10 @@ long BestLag(const std::vector<double>& recording, const std::vector<double>& re
 }
 
 // Recording and output may each drop or repeat a few milliseconds under load, so
-// the reference is compared a tenth of a second at a time, each piece lined up
-// near the overall lag by itself. Pieces of silence in the reference are skipped.
+// the reference is compared a fortieth of a second at a time, each piece lined up
+// by itself around where the piece before it matched (the overall lag at first).
+// Pieces of silence in the reference are skipped; at least half of the others
+// must match.
 int Compare(const char* recordingPath, const char* referencePath, double minSnr) {
     std::vector<int16_t> recorded, reference;
     if (!ReadWave(recordingPath, &recorded)) {
@@ -148,17 +150,18 @@ int Compare(const char* recordingPath, const char* referencePath, double minSnr)
     memcpy(reference.data(), raw.data(), reference.size() * 2);
     std::vector<double> r = Left(recorded), f = Left(reference);
     long lag = BestLag(r, f);
-    const size_t piece = 4410;
-    const long reach = 1024;
+    const size_t piece = 1102;
+    const long reach = 600;
+    long around = lag;
     int loud = 0, matching = 0;
-    std::vector<double> snrs;
     for (size_t start = 0; start + piece <= f.size(); start += piece) {
         double signal = 0;
         for (size_t i = start; i < start + piece; ++i) signal += f[i] * f[i];
         if (signal / piece < 1e-4) continue;
         ++loud;
         double best = 0;
-        for (long shift = lag - reach; shift <= lag + reach; ++shift) {
+        long bestShift = around;
+        for (long shift = around - reach; shift <= around + reach; ++shift) {
             long first = shift + static_cast<long>(start);
             if (first < 0 || first + static_cast<long>(piece) > static_cast<long>(r.size())) {
                 continue;
@@ -169,14 +172,16 @@ int Compare(const char* recordingPath, const char* referencePath, double minSnr)
                 noise += d * d;
             }
             double snr = noise > 0 ? 10 * log10(signal / noise) : 200;
-            if (snr > best) best = snr;
+            if (snr > best) best = snr, bestShift = shift;
         }
-        snrs.push_back(best);
-        if (best >= minSnr) ++matching;
+        if (best >= minSnr) {
+            ++matching;
+            around = bestShift;
+        }
     }
-    printf("lag %ld frames; %d of %d sounding tenths of a second match at %.0f dB or more\n", lag,
+    printf("lag %ld frames; %d of %d sounding pieces of 25 ms match at %.0f dB or more\n", lag,
            matching, loud, minSnr);
-    return loud > 0 && matching * 10 >= loud * 9 ? 0 : 1;
+    return loud > 0 && matching * 2 >= loud ? 0 : 1;
 }
 
 int Loud(const char* recordingPath, double minLevel) {

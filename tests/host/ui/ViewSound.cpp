@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
     bool ended = WaitFor([&] { return !IsWindow(player); }, 30000);
     printf("     the view took %lu ms\n", GetTickCount() - start);
     Expect(ended, stopAfter > 0 ? "ends on Stop" : "ends by itself");
-    host.Sync();
-    Expect(IsWindowEnabled(host.Main) != FALSE, "main window enabled afterwards");
+    // Show returns once the library is shut down, a little after the window went.
+    Expect(WaitFor([&] { return IsWindowEnabled(host.Main) != FALSE; }),
+           "main window enabled afterwards");
     Expect(!FileExists(host.Folder + "Temp\\" + name), "no temporary file left");
     Expect(host.TopMessage() == "Форматов: 1.", "nothing reported");
     host.Exit();

@@ -66,8 +66,8 @@ bool Stop(CHost& host, const Playing& playing) {
     PostMessageW(playing.Window, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(playing.Window, 1001)));
     bool gone = WaitFor([&] { return !IsWindow(playing.Window); });
-    host.Sync();
-    return gone;
+    // Show returns once the library is shut down, a little after the window went.
+    return gone && WaitFor([&] { return IsWindowEnabled(host.Main) != FALSE; });
 }
 
 }  // namespace
