@@ -18,6 +18,7 @@
 #include "HostDriver.h"
 #include "host/ui/res/resource.h"
 #include "tests/formlibs/gsc/GscWriter.h"
+#include "tests/support/DemoContent.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -107,8 +108,9 @@ int main(int argc, char** argv) {
         items[1] = {"long.wav", ReadBytes(argv[3]), false};
     } else {
         items[0] = {"tune.xm", Bytes("Extended Module: bench tune"), false};
-        items[1] = {"long.wav", Pattern(3000, 1), false};
-        memcpy(items[1].Data.data(), "RIFF", 4);
+        // The stand-in plays it for 100 s.
+        items[1] = {"long.wav", WaveHeader(200, 20000, 8).Bytes, false};
+        items[1].Data.resize(items[1].Data.size() + 20000, 128);
     }
     printf("%s\n", real ? "real fmod.dll" : "stand-in fmod.dll");
     std::string archive = host.Folder + "bench.gsc";

@@ -9,14 +9,18 @@
 #include "host/ui/res/resource.h"
 #include "tests/formlibs/gsc/GscWriter.h"
 #include "tests/support/Check.h"
+#include "tests/support/DemoContent.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-std::vector<uint8_t> Riff(size_t size, uint32_t seed) {
-    std::vector<uint8_t> data = Pattern(size, seed);
-    memcpy(data.data(), "RIFF", 4);
-    return data;
+// An 8-bit WAV file of 200 samples a second: the stand-in library plays it for
+// samples / 200 seconds.
+std::vector<uint8_t> SlowWave(uint32_t samples, uint32_t seed) {
+    std::vector<uint8_t> wave = WaveHeader(200, samples, 8).Bytes;
+    std::vector<uint8_t> data = Pattern(samples, seed);
+    wave.insert(wave.end(), data.begin(), data.end());
+    return wave;
 }
 
 // The row of list whose text is name, or -1.
@@ -79,8 +83,8 @@ TEST(ViewPageAndViewing) {
     host.AddPlugin("TEZV_VerEdiva");
     REQUIRE(host.AddBuilt("fakefmod\\fmod.dll", "fmod.dll"));
     std::vector<GscItem> items(4);
-    items[0] = {"Sounds/beep.WAV", Riff(3000, 1), false};
-    items[1] = {"Sounds/big.wav", Riff(20000, 2), true};
+    items[0] = {"Sounds/beep.WAV", SlowWave(12000, 1), false};
+    items[1] = {"Sounds/big.wav", SlowWave(20000, 2), true};
     items[2] = {"music/tune.xm", Bytes("Extended Module: demo tune"), false};
     items[3] = {"readme.txt", Bytes("Demo readme"), false};
     std::string archive = host.Folder + "sounds.gsc";
