@@ -16,8 +16,6 @@ const char* const Plugin = "TEZF_DAT_FalloutII";
 
 Scratch scratch("falloutii");
 
-const char* const InflateFailed = "Ошибка распаковки.";
-
 // Text with near and far repeats, longer than the 32 KiB window.
 std::vector<uint8_t> Compressible() {
     std::vector<uint8_t> data;
@@ -30,20 +28,6 @@ std::vector<uint8_t> Compressible() {
         }
     }
     return data;
-}
-
-// Both modes fail with message; nothing goes past UnpackedSize in either.
-void CheckFails(FormLibSession& dat, const FileEntry& entry, const char* message) {
-    std::vector<uint8_t> memory(entry.UnpackedSize + 64, 0xEE);
-    CHECK(!dat.Ops.ExtractEntry(&entry, nullptr, memory.data()));
-    CHECK_TEXT(dat.Ops.GetMessageText(), message);
-    CHECK(std::vector<uint8_t>(memory.end() - 64, memory.end()) == std::vector<uint8_t>(64, 0xEE));
-    std::vector<uint8_t> data;
-    bool ok = true;
-    dat.ToChunks(entry, &data, &ok);
-    CHECK(!ok);
-    CHECK_TEXT(dat.Ops.GetMessageText(), message);
-    CHECK(data.size() <= entry.UnpackedSize);
 }
 
 std::vector<FalloutItem> SampleItems() {
@@ -332,7 +316,7 @@ TEST(BrokenStreamsFailOnlyTheirEntry) {
         dat.Ops.SetBufferSize(buffer);
         for (size_t i = 0; i + 1 < items.size(); ++i) {
             printf("    %s, buffer %u\n", items[i].Path.c_str(), buffer);
-            CheckFails(dat, entries[i], InflateFailed);
+            dat.CheckFails(entries[i], InflateFailed);
         }
         dat.CheckExtracts(entries.back(), text);
     }
