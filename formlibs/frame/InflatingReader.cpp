@@ -5,6 +5,10 @@
 
 #include <new>
 
+#ifdef TEZ_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
 const char* const MsgInflateInitFailed = "Ошибка инициализации распаковшика.";
 const char* const MsgInflateFailed = "Ошибка распаковки.";
 
@@ -21,6 +25,9 @@ CInflatingReader::~CInflatingReader() {
         delete Stream;
     }
     delete[] Input;
+#ifdef TEZ_LIBDEFLATE
+    libdeflate_free_decompressor(Whole);
+#endif
 }
 
 // One stream for the object's life: resetting it keeps the window, which a fresh
@@ -63,12 +70,17 @@ InflateResult CInflatingReader::Run(const InflateJob& job, HANDLE out, void* mem
     if (job.UnpackedSize > job.StoredSize * MaxInflateRatio) return InflateResult::BadData;
     if (!Input) Input = new (std::nothrow) uint8_t[InputSize];
     if (!Input) return InflateResult::NoMemory;
+    uint32_t chunk = job.ChunkSize ? job.ChunkSize : DefaultBufferSize;
+#ifdef TEZ_LIBDEFLATE
+    if (!job.Lenient && job.StoredSize <= InputSize && (memory || job.UnpackedSize <= chunk)) {
+        return RunWhole(job, out, memory, crc, write);
+    }
+#endif
 
     // The target: the host's block, or one chunk that is written out whenever full.
     uint8_t* target = static_cast<uint8_t*>(memory);
     uint32_t room = job.UnpackedSize;
     if (!target) {
-        uint32_t chunk = job.ChunkSize ? job.ChunkSize : DefaultBufferSize;
         room = chunk < job.UnpackedSize ? chunk : job.UnpackedSize;
         if (!AllocateScratch(room)) return InflateResult::NoMemory;
         target = Scratch;
@@ -119,7 +131,9 @@ InflateResult CInflatingReader::Run(const InflateJob& job, HANDLE out, void* mem
         if (!full && space > job.UnpackedSize - produced) space = job.UnpackedSize - produced;
         stream.next_out = next;
         stream.avail_out = space;
-        int z = inflate(&stream, Z_NO_FLUSH);
+        // With all the input in, Z_FINISH spares zlib its window when the stream ends
+        // in this call; when it does not, zlib goes on as without it.
+        int z = inflate(&stream, unread == 0 ? Z_FINISH : Z_NO_FLUSH);
         uint32_t made = space - stream.avail_out;
         if (full && made > 0) {
             result = InflateResult::Long;
@@ -136,6 +150,8 @@ InflateResult CInflatingReader::Run(const InflateJob& job, HANDLE out, void* mem
             result = InflateResult::NoMemory;
             break;
         }
+        // The room is used up: the next round writes it out or tries the spare byte.
+        if (z == Z_BUF_ERROR && stream.avail_out == 0) continue;
         // No progress is possible: the input has run out.
         if (z == Z_BUF_ERROR || (stream.avail_in == 0 && unread == 0 && stream.avail_out > 0)) {
             result = InflateResult::Short;
@@ -166,6 +182,46 @@ InflateResult CInflatingReader::Run(const InflateJob& job, HANDLE out, void* mem
     if (crc) *crc = check;
     return result;
 }
+
+#ifdef TEZ_LIBDEFLATE
+// The whole stream in one read, the whole output in one call: into the host's
+// block, or into one chunk written out only when the entry came out right.
+InflateResult CInflatingReader::RunWhole(const InflateJob& job, HANDLE out, void* memory,
+                                         uint32_t* crc, bool write) {
+    if (!Whole) Whole = libdeflate_alloc_decompressor();
+    if (!Whole) return InflateResult::InitFailed;
+    uint8_t* target = static_cast<uint8_t*>(memory);
+    if (!target) {
+        if (!AllocateScratch(job.UnpackedSize)) return InflateResult::NoMemory;
+        target = Scratch;
+    }
+    InflateResult result = InflateResult::Done;
+    size_t used = 0, made = 0;
+    if (!ReadAt(job.Offset, Input, job.StoredSize)) {
+        result = InflateResult::ReadFailed;
+    } else {
+        libdeflate_result r =
+            job.Zlib ? libdeflate_zlib_decompress_ex(Whole, Input, job.StoredSize, target,
+                                                     job.UnpackedSize, &used, &made)
+                     : libdeflate_deflate_decompress_ex(Whole, Input, job.StoredSize, target,
+                                                        job.UnpackedSize, &used, &made);
+        if (r == LIBDEFLATE_INSUFFICIENT_SPACE) {
+            result = InflateResult::Long;
+        } else if (r != LIBDEFLATE_SUCCESS) {
+            result = InflateResult::BadData;  // a stream cut short too
+        } else if (made < job.UnpackedSize) {
+            result = InflateResult::Short;
+        }
+    }
+    if (crc) *crc = libdeflate_crc32(0, target, made);
+    if (result == InflateResult::Done && !memory && write &&
+        !platform::WriteAll(out, target, job.UnpackedSize)) {
+        result = InflateResult::WriteFailed;
+    }
+    FreeScratch();
+    return result;
+}
+#endif
 
 bool CInflatingReader::FailInflate(InflateResult result) {
     switch (result) {

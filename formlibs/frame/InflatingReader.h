@@ -1,12 +1,15 @@
 // The frame of the readers whose entries hold deflate data. Input is read from
 // the archive in pieces and output goes into the host's block or out in writes of
 // one chunk, so an entry of any size needs only the chunk, the input piece and
-// zlib's window and state.
+// zlib's window and state. An entry whose stream fits in one input piece and whose
+// output fits in the block or one chunk is inflated in one call by libdeflate,
+// where the build has it: two to three times as fast as zlib.
 #pragma once
 
 #include "FormReader.h"
 
 struct z_stream_s;
+struct libdeflate_decompressor;
 
 // Deflate cannot make more than 1032 bytes of one stored byte.
 const uint64_t MaxInflateRatio = 1032;
@@ -53,9 +56,13 @@ protected:
 
 private:
     InflateResult Run(const InflateJob& job, HANDLE out, void* memory, uint32_t* crc, bool write);
+    // With libdeflate: the whole stream in one read and one call.
+    InflateResult RunWhole(const InflateJob& job, HANDLE out, void* memory, uint32_t* crc,
+                           bool write);
     bool Prepare(bool zlib);
 
     z_stream_s* Stream = nullptr;
     bool StreamZlib = false;
     uint8_t* Input = nullptr;
+    libdeflate_decompressor* Whole = nullptr;
 };

@@ -69,6 +69,13 @@ bool Le64As32(const uint8_t* p, uint32_t* value) {
     return true;
 }
 
+// Of a listed entry's central record: what extraction checks and decodes by.
+struct EntryFacts {
+    uint32_t Crc;
+    uint16_t Method;
+    uint16_t Flags;
+};
+
 class CZipReader : public CInflatingReader {
 public:
     CZipReader()
@@ -76,7 +83,10 @@ public:
           EndRecord(),
           DirectorySize(0),
           DirectoryOffset(0),
-          MethodMessage() {}
+          MethodMessage(),
+          Facts(nullptr),
+          FactCount(0) {}
+    ~CZipReader() override { delete[] Facts; }
 
     bool ReadHeader(uint32_t* count) override {
         if (!Has(FileOpened)) return Fail(MsgOutOfOrder);
@@ -106,6 +116,13 @@ public:
         if (!InFile(DirectoryOffset, DirectorySize)) return Fail(MsgDataReadFailed);
         if (!AllocateScratch(DirectorySize)) return Fail(MsgAllocFailed);
         if (!ReadAt(DirectoryOffset, Scratch, DirectorySize)) return FailAndFree(MsgDataReadFailed);
+        // What extraction needs of each listed record, found by the entry's Index.
+        uint32_t most =
+            *count < DirectorySize / CentralRecordSize ? *count : DirectorySize / CentralRecordSize;
+        delete[] Facts;
+        FactCount = 0;
+        Facts = new (std::nothrow) EntryFacts[most ? most : 1];
+        if (!Facts) return FailAndFree(MsgAllocFailed);
         uint32_t position = 0;
         uint32_t filled = 0;
         // Each pass fills a slot or lowers the count, so it ends after the
@@ -120,7 +137,6 @@ public:
                 CentralRecordSize + nameLength + Le16(record + 30) + Le16(record + 32);
             if (recordLength > ScratchSize - position) return FailAndFree(MsgMemoryError);
             const uint8_t* name = Scratch + position + CentralRecordSize;
-            uint32_t recordAt = DirectoryOffset + position;
             position += recordLength;
             // Folder records and empty files (also an empty deflate stream) take no slot.
             uint32_t storedSize = Le32(record + 20);
@@ -129,6 +145,9 @@ public:
                 --*count;
                 continue;
             }
+            if (filled == most) return FailAndFree(MsgMemoryError);
+            Facts[filled] = {Le32(record + 16), Le16(record + 10), Le16(record + 8)};
+            FactCount = filled + 1;
             FileEntry& entry = entries[filled];
             entry.Index = filled;
             SetZipName(&entry, name, nameLength, (Le16(record + 8) & Utf8NameFlag) != 0);
@@ -138,9 +157,7 @@ public:
             entry.StoredSize = storedSize;
             entry.UnpackedSize = unpackedSize;
             entry.Compressed = Le16(record + 10) != Stored ? 1 : 0;
-            // Where the central record lies: extraction takes the method, the flags
-            // and the CRC-32 from there.
-            entry.Extra = recordAt;
+            entry.Extra = 0;
             ++filled;
         }
         FreeScratch();
@@ -150,11 +167,10 @@ public:
 
     bool ExtractEntry(const FileEntry* entry, HANDLE out, void* memory) override {
         if (!Has(DirectoryRead)) return Fail(MsgOutOfOrder);
-        uint8_t record[CentralRecordSize];
-        if (!ReadAt(entry->Extra, record, sizeof record)) return Fail(MsgDataReadFailed);
-        uint16_t flags = Le16(record + 8);
-        uint16_t method = Le16(record + 10);
-        uint32_t crc = Le32(record + 16);
+        if (entry->Index >= FactCount) return Fail(MsgDataReadFailed);
+        uint16_t flags = Facts[entry->Index].Flags;
+        uint16_t method = Facts[entry->Index].Method;
+        uint32_t crc = Facts[entry->Index].Crc;
         if (flags & EncryptedFlag) return Fail(MsgEncrypted);
         if (method != Stored && method != Deflated) {
             snprintf(MethodMessage, sizeof MethodMessage, MsgMethodPattern, method);
@@ -304,6 +320,8 @@ private:
     uint32_t DirectorySize;
     uint32_t DirectoryOffset;
     char MethodMessage[64];
+    EntryFacts* Facts;
+    uint32_t FactCount;
 };
 
 }  // namespace

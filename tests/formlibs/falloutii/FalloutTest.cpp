@@ -49,6 +49,8 @@ size_t RecordAt(const std::vector<uint8_t>& bytes, uint32_t index) {
 
 }  // namespace
 
+static void CheckBrokenStreams(const std::vector<uint8_t>& text);
+
 TEST(InfoAndAbout) {
     FormLibSession dat(Plugin);
     REQUIRE(dat.Ready);
@@ -284,8 +286,18 @@ TEST(ZlibStreamsAreInflatedInBothModes) {
     CHECK(dat.Ops.CloseArchiveFile());
 }
 
+// Streams that fit one read of the reader and streams that do not (more than
+// 32 KiB stored) take different paths through it; both fail alike.
 TEST(BrokenStreamsFailOnlyTheirEntry) {
-    std::vector<uint8_t> text = Compressible();
+    std::vector<uint8_t> large = Pattern(120000, 3);
+    REQUIRE(ZlibStream(large).size() > 32768);
+    REQUIRE(ZlibStream(Compressible()).size() < 32768);
+    for (const std::vector<uint8_t>& text : {Compressible(), large}) {
+        CheckBrokenStreams(text);
+    }
+}
+
+static void CheckBrokenStreams(const std::vector<uint8_t>& text) {
     std::vector<uint8_t> stream = ZlibStream(text, 9);
     int64_t size = static_cast<int64_t>(text.size());
     std::vector<uint8_t> truncated(stream.begin(), stream.end() - 200);

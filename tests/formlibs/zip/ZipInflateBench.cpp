@@ -197,10 +197,12 @@ int main(int argc, char** argv) {
         processor.push_back(watch.ProcessorSeconds());
         lib.Ops.CloseArchiveFile();
     }
-    double w = Median(wall), p = Median(processor);
+    double w = Median(wall), p = Median(processor), z = Median(zlib);
     printf(
         "inflating into memory, median of %d runs: %.3f s wall, %.3f s processor: "
         "%.0f MB/s of output on one core\n",
         runs, w, p, bytes / 1e6 / p);
+    printf("zlib alone, the same entries from memory: %.3f s processor: %.0f MB/s\n", z,
+           bytes / 1e6 / z);
     return 0;
 }

@@ -214,12 +214,7 @@ TEST(FoldersAndEmptyFilesAreNotListed) {
         CHECK_EQ(entry.StoredSize, static_cast<uint32_t>(item.Data.size()));
         CHECK_EQ(entry.UnpackedSize, entry.StoredSize);
         CHECK_EQ(entry.Compressed, 0u);
-        // Extra: where the entry's central record lies.
-        REQUIRE(entry.Extra + 46 + item.Name.size() <= archive.Bytes.size());
-        CHECK(std::string(&archive.Bytes[entry.Extra], &archive.Bytes[entry.Extra + 4]) ==
-              "PK\1\2");
-        CHECK(std::string(&archive.Bytes[entry.Extra + 46],
-                          &archive.Bytes[entry.Extra + 46 + item.Name.size()]) == item.Name);
+        CHECK_EQ(entry.Extra, 0u);
         zip.CheckExtracts(entry, item.Data);
     }
     CHECK(zip.Ops.CloseArchiveFile());
