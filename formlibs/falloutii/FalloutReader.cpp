@@ -5,11 +5,11 @@
 //   F - Z - 8  Z   tree: entry count N, then N records
 //
 // Record: 4 name length n, n path bytes (no NUL), 1 type (0 stored, else compressed),
-// 4 unpacked size, 4 stored size, 4 data offset. Compressed entries are listed but
-// not delivered.
+// 4 unpacked size, 4 stored size, 4 data offset. Compressed entries hold zlib
+// streams (2-byte header, deflate data, Adler-32).
 #include <new>
 
-#include "formlibs/frame/FormReader.h"
+#include "formlibs/frame/InflatingReader.h"
 
 namespace {
 
@@ -20,7 +20,6 @@ const uint32_t RecordFixedSize = 4 + 1 + 12;
 const uint32_t MaxPathLength = 259;
 
 const char* const MsgBadFile = "Некорректный файл.";
-const char* const MsgNoUnpacking = "Разархивация не поддерживается.";
 
 const FormDescription Fallout = {
     1,
@@ -28,13 +27,20 @@ const FormDescription Fallout = {
     "DAT FalloutII",
     "DAT Archive(.dat)+*.dat+",
     "Fallout II",
-    "В этой версии файлы извлечь нельзя, можно только просмотреть список.\r\n"
+    "Извлекаются и несжатые, и сжатые (zlib) файлы.\r\n"
     "Автор: команда Tezarium.",
 };
 
-class CFalloutReader : public CFormReader {
+// The two bytes a zlib stream begins with: deflate with a window of at most
+// 32 KiB, no preset dictionary, and a check that makes them a multiple of 31.
+bool IsZlibHeader(const uint8_t* p) {
+    return (p[0] & 0x0F) == 8 && (p[0] >> 4) <= 7 && (p[1] & 0x20) == 0 &&
+           ((p[0] << 8) | p[1]) % 31 == 0;
+}
+
+class CFalloutReader : public CInflatingReader {
 public:
-    CFalloutReader() : CFormReader(Fallout), TreeStart(0), TreeSize(0) {}
+    CFalloutReader() : CInflatingReader(Fallout), TreeStart(0), TreeSize(0) {}
 
     // Leaves the archive open on every failure; the host closes it.
     bool ReadHeader(uint32_t* count) override {
@@ -108,7 +114,23 @@ public:
 
     bool ExtractEntry(const FileEntry* entry, HANDLE out, void* memory) override {
         if (!Has(DirectoryRead)) return Fail(MsgOutOfOrder);
-        if (entry->Compressed != 0) return Fail(MsgNoUnpacking);
+        if (entry->Compressed != 0) {
+            if (!InFile(entry->Offset, entry->StoredSize)) return Fail(MsgDataReadFailed);
+            uint8_t header[2] = {0, 0};
+            if (entry->StoredSize >= 2 && !ReadAt(entry->Offset, header, sizeof header)) {
+                return Fail(MsgDataReadFailed);
+            }
+            if (entry->StoredSize < 2 || !IsZlibHeader(header)) {
+                // Archives carry the flag on stored data too: taken as stored when
+                // the sizes agree.
+                if (entry->StoredSize != entry->UnpackedSize) return Fail(MsgInflateFailed);
+                return ExtractPlain(entry, out, memory);
+            }
+            InflateJob job = {entry->Offset, entry->StoredSize, entry->UnpackedSize,
+                              true,          ChunkSize(),       false};
+            InflateResult result = Inflate(job, out, memory, nullptr);
+            return result == InflateResult::Done || FailInflate(result);
+        }
         // The host's buffer holds UnpackedSize bytes: deliver exactly those, and
         // refuse a record whose stored bytes are fewer.
         if (entry->StoredSize < entry->UnpackedSize) return Fail(MsgDataReadFailed);

@@ -1,12 +1,14 @@
 // Cossacks ".gsc" packs.
 //
 //   0   6   "GSCfmt", no NUL
-//   6   4   not examined
+//   6   2   version, not examined
+//   8   2   key: its high byte (offset 9) is the scrambling byte
 //   10  4   entry count N
 //   14  N x 81 directory records; entry data follows at D = 14 + N x 81
 //
 // Record: 4 not examined, 64 path, 4 position relative to D stored as its
-// complement, 4 size, 4 not examined, 1 flag (data XOR-ed with 0x78 when set).
+// complement, 4 size, 4 not examined, 1 flag (data XOR-ed with the scrambling
+// byte when set; 0x78 in the archives of most builds).
 #include <new>
 
 #include "formlibs/frame/FormReader.h"
@@ -15,7 +17,6 @@ namespace {
 
 const uint32_t HeaderSize = 14;
 const uint32_t RecordSize = 81;
-const uint8_t ScrambleKey = 0x78;
 const char Signature[6] = {'G', 'S', 'C', 'f', 'm', 't'};
 
 const char* const MsgBadHeader = "Неверный заголовок.";
@@ -26,7 +27,7 @@ const FormDescription Gsc = {
 
 class CGscReader : public CFormReader {
 public:
-    CGscReader() : CFormReader(Gsc) {}
+    CGscReader() : CFormReader(Gsc), Key(0) {}
 
     bool ReadHeader(uint32_t* count) override {
         if (!Has(FileOpened)) return Fail(MsgOutOfOrder);
@@ -36,9 +37,10 @@ public:
         for (size_t i = 0; i < sizeof signature; ++i) {
             if (signature[i] != Signature[i]) return FailAndClose(MsgBadHeader);
         }
-        uint8_t n[4];
-        if (!ReadAt(10, n, sizeof n)) return FailAndClose(MsgDataReadFailed);
-        *count = Le32(n);
+        uint8_t fields[8];  // version, key, count
+        if (!ReadAt(6, fields, sizeof fields)) return FailAndClose(MsgDataReadFailed);
+        Key = fields[3];
+        *count = Le32(fields + 4);
         State |= HeaderRead;
         return true;
     }
@@ -73,8 +75,11 @@ public:
 protected:
     void DecodeChunk(const FileEntry* entry, uint8_t* data, uint32_t length) override {
         if (entry->Extra == 0) return;
-        for (uint32_t i = 0; i < length; ++i) data[i] ^= ScrambleKey;
+        for (uint32_t i = 0; i < length; ++i) data[i] ^= Key;
     }
+
+private:
+    uint8_t Key;
 };
 
 }  // namespace

@@ -15,10 +15,9 @@
 #include <string.h>
 #include <zlib.h>
 
-#include <memory>
 #include <new>
 
-#include "formlibs/frame/FormReader.h"
+#include "formlibs/frame/InflatingReader.h"
 
 namespace {
 
@@ -29,8 +28,6 @@ const uint32_t CompressedMethod = 3;
 const uint32_t GzipHeaderSize = 10;
 const uint32_t GzipOverhead = 14;  // what the listed size leaves out of the stored size
 const uint32_t AboutSize = 200;
-// Deflate cannot expand one input byte into more than 1032 output bytes.
-const uint64_t MaxInflateRatio = 1032;
 
 // Flags of a gzip member header (its byte 3).
 const uint8_t GzipHeaderCrc = 0x02;
@@ -41,8 +38,6 @@ const uint8_t GzipComment = 0x10;
 const char* const MsgBadHeader = "Неверный заголовок файла.";
 const char* const MsgBadFile = "Некорректный файл.";
 const char* const MsgCountReadFailed = "Ошибка чтения данных";
-const char* const MsgInflateInitFailed = "Ошибка инициализации распаковшика.";
-const char* const MsgInflateFailed = "Ошибка распаковки.";
 const char* const Credit = "Автор: команда Tezarium.";
 
 const FormDescription Heroes4 = {
@@ -66,35 +61,9 @@ void ApplyDotRule(FileEntry* entry) {
     }
 }
 
-// Length of the gzip member header at the start of data: 10 bytes plus the optional
-// fields its flags announce. 0 when the fields run past the end of data.
-uint32_t GzipHeaderLength(const uint8_t* data, uint32_t size) {
-    uint32_t at = GzipHeaderSize;
-    if (data[0] != 0x1F || data[1] != 0x8B) return at;  // no gzip header: 10 plain bytes
-    uint8_t flags = data[3];
-    if (flags & GzipExtra) {
-        if (size - at < 2) return 0;
-        uint32_t length = Le16(data + at);
-        if (size - at - 2 < length) return 0;
-        at += 2 + length;
-    }
-    const uint8_t texts[] = {GzipName, GzipComment};  // NUL-terminated, in this order
-    for (uint8_t text : texts) {
-        if (!(flags & text)) continue;
-        const void* end = memchr(data + at, 0, size - at);
-        if (!end) return 0;
-        at = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - data) + 1;
-    }
-    if (flags & GzipHeaderCrc) {
-        if (size - at < 2) return 0;
-        at += 2;
-    }
-    return at;
-}
-
-class CHeroes4Reader : public CFormReader {
+class CHeroes4Reader : public CInflatingReader {
 public:
-    CHeroes4Reader() : CFormReader(Heroes4) {}
+    CHeroes4Reader() : CInflatingReader(Heroes4) {}
     ~CHeroes4Reader() override { delete[] AboutText; }
 
     bool ReadHeader(uint32_t* count) override {
@@ -194,6 +163,48 @@ private:
                ReadNext(position, nullptr, Le16(length));
     }
 
+    // Length of the gzip member header at start: 10 bytes plus the optional fields
+    // its flags announce, all inside size bytes. 0 when the fields run past them;
+    // false when the file cannot be read.
+    bool GzipHeaderLength(uint32_t start, uint32_t size, uint32_t* length) {
+        uint8_t header[GzipHeaderSize];
+        if (!ReadAt(start, header, sizeof header)) return false;
+        uint32_t at = GzipHeaderSize;
+        *length = at;
+        if (header[0] != 0x1F || header[1] != 0x8B) return true;  // 10 plain bytes
+        uint8_t flags = header[3];
+        *length = 0;
+        if (flags & GzipExtra) {
+            uint8_t word[2];
+            if (size - at < 2) return true;
+            if (!ReadAt(start + at, word, sizeof word)) return false;
+            if (size - at - 2 < Le16(word)) return true;
+            at += 2 + Le16(word);
+        }
+        const uint8_t texts[] = {GzipName, GzipComment};  // NUL-terminated, in this order
+        for (uint8_t text : texts) {
+            if (!(flags & text)) continue;
+            for (;;) {
+                uint8_t piece[256];
+                if (at == size) return true;
+                uint32_t n = size - at < sizeof piece ? size - at : sizeof piece;
+                if (!ReadAt(start + at, piece, n)) return false;
+                const void* end = memchr(piece, 0, n);
+                if (end) {
+                    at += static_cast<uint32_t>(static_cast<const uint8_t*>(end) - piece) + 1;
+                    break;
+                }
+                at += n;
+            }
+        }
+        if (flags & GzipHeaderCrc) {
+            if (size - at < 2) return true;
+            at += 2;
+        }
+        *length = at;
+        return true;
+    }
+
     // A compressed entry: the gzip member header lies in the 10 bytes before Offset
     // and the deflate data runs to Offset + StoredSize. Inflated in one piece.
     bool Inflate(const FileEntry* entry, HANDLE out, void* memory) {
@@ -203,37 +214,15 @@ private:
         uint32_t start = entry->Offset - GzipHeaderSize;
         uint32_t size = entry->StoredSize + GzipHeaderSize;
         if (!InFile(start, size)) return Fail(MsgDataReadFailed);
-        if (!AllocateScratch(size)) return Fail(MsgAllocFailed);
-        if (!ReadAt(start, Scratch, size)) return FailAndFree(MsgDataReadFailed);
-        uint32_t skip = GzipHeaderLength(Scratch, size);
-        if (skip == 0) return FailAndFree(MsgInflateFailed);
-        uint32_t input = size - skip;
-        // More than deflate can produce from the input: a broken record, not an allocation.
-        if (entry->UnpackedSize > input * MaxInflateRatio) return FailAndFree(MsgInflateFailed);
-
-        std::unique_ptr<uint8_t[]> buffer;
-        uint8_t* target = static_cast<uint8_t*>(memory);
-        if (!target) {
-            // Cleared, so bytes the data does not produce are written as zeros.
-            buffer.reset(new (std::nothrow) uint8_t[entry->UnpackedSize]());
-            if (!buffer) return FailAndFree(MsgAllocFailed);
-            target = buffer.get();
-        }
-        z_stream stream = {};
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return FailAndFree(MsgInflateInitFailed);
-        stream.next_in = Scratch + skip;
-        stream.avail_in = input;
-        stream.next_out = target;
-        stream.avail_out = entry->UnpackedSize;
-        // Data that ends early without an error counts as extracted.
-        int result = inflate(&stream, Z_NO_FLUSH);
-        inflateEnd(&stream);
-        FreeScratch();
-        if (result < 0) return Fail(MsgInflateFailed);
-        if (!memory && !platform::WriteAll(out, target, entry->UnpackedSize)) {
-            return Fail(MsgWriteFailed);
-        }
-        return true;
+        uint32_t skip = 0;
+        if (!GzipHeaderLength(start, size, &skip)) return Fail(MsgDataReadFailed);
+        if (skip == 0) return Fail(MsgInflateFailed);
+        // Data that ends early without an error counts as extracted; a file is
+        // written in one piece, the missing bytes as zeros.
+        InflateJob job = {start + skip, size - skip,         entry->UnpackedSize,
+                          false,        entry->UnpackedSize, true};
+        InflateResult result = CInflatingReader::Inflate(job, out, memory, nullptr);
+        return result == InflateResult::Done || FailInflate(result);
     }
 };
 

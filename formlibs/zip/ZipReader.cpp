@@ -1,5 +1,5 @@
 // Game archives that are ZIP files under other extensions. The central directory
-// is listed; only stored entries are extracted, compressed ones are refused.
+// is listed; stored and deflated entries are extracted, with their CRC-32 checked.
 //
 // End record, 22 bytes and a comment, the last thing in the file:
 //   0   4   "PK\5\6" (some games write "RE" and two other bytes)
@@ -14,15 +14,18 @@
 // the directory size at 40 and its offset at 48, 8 bytes each.
 //
 // Central record, 46 bytes, then name N, extra field M and comment K:
-//   8 flags (bit 11: the name is UTF-8), 20 compressed size, 24 uncompressed
-//   size, 28 N, 30 M, 32 K, 42 local header offset.
+//   8 flags (bit 0: encrypted, bit 3: sizes and CRC in a data descriptor after the
+//   data, bit 11: the name is UTF-8), 10 method (0 stored, 8 deflated), 16 CRC-32,
+//   20 compressed size, 24 uncompressed size, 28 N, 30 M, 32 K, 42 local header offset.
 // Local header, 30 bytes, then its own name n and extra field m, then the data:
 //   26 n, 28 m.
+#include <stdio.h>
 #include <string.h>
+#include <zlib.h>
 
 #include <new>
 
-#include "formlibs/frame/FormReader.h"
+#include "formlibs/frame/InflatingReader.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -33,11 +36,16 @@ const uint32_t CentralRecordSize = 46;
 const uint32_t LocalHeaderSize = 30;
 const uint32_t Zip64LocatorSize = 20;
 const uint32_t Zip64EndRecordSize = 56;
+const uint16_t EncryptedFlag = 0x0001;
 const uint16_t Utf8NameFlag = 0x0800;
+const uint16_t Stored = 0;
+const uint16_t Deflated = 8;
 
 const char* const MsgBadHeader = "Неверный заголовок файла.";
 const char* const MsgBadFile = "Некорректный файл.";
-const char* const MsgNoUnpacking = "Разархивация не поддерживается.";
+const char* const MsgCrcMismatch = "Контрольная сумма не совпадает.";
+const char* const MsgEncrypted = "Зашифрованные файлы не поддерживаются.";
+const char* const MsgMethodPattern = "Метод сжатия %u не поддерживается.";
 
 const FormDescription Zip = {
     1,
@@ -45,9 +53,9 @@ const FormDescription Zip = {
     "ZIP Archive",
     "ZIP Archive(.dat; .bos; .pk3; .neb; .rvi; .rvr)+*.dat;*.bos;*.pk3;*.neb;*.rv?+",
     "Zax\0Fallout I\0Medal of Honor\0Resurrection\0Revenant\0Ret. to Castle Wolf",
-    "ЗаZIPованные файлы не извлекаются!!! Можно просмотреть только их содержимое, без "
-    "извлечения.\nНезаархивированы только файлы из игр:\n-\tZax\n-\tFallout I\n-\tRevenant\nи "
-    "может какие-нибудь ещё.\nАвтор: команда Tezarium.",
+    "Извлекаются несжатые файлы и файлы, сжатые методом Deflate; их контрольная сумма "
+    "проверяется.\nЗашифрованные файлы и другие методы сжатия не поддерживаются.\n"
+    "Автор: команда Tezarium.",
 };
 
 bool IsSignature(const uint8_t* p, uint8_t third, uint8_t fourth) {
@@ -61,9 +69,24 @@ bool Le64As32(const uint8_t* p, uint32_t* value) {
     return true;
 }
 
-class CZipReader : public CFormReader {
+// Of a listed entry's central record: what extraction checks and decodes by.
+struct EntryFacts {
+    uint32_t Crc;
+    uint16_t Method;
+    uint16_t Flags;
+};
+
+class CZipReader : public CInflatingReader {
 public:
-    CZipReader() : CFormReader(Zip), EndRecord(), DirectorySize(0), DirectoryOffset(0) {}
+    CZipReader()
+        : CInflatingReader(Zip),
+          EndRecord(),
+          DirectorySize(0),
+          DirectoryOffset(0),
+          MethodMessage(),
+          Facts(nullptr),
+          FactCount(0) {}
+    ~CZipReader() override { delete[] Facts; }
 
     bool ReadHeader(uint32_t* count) override {
         if (!Has(FileOpened)) return Fail(MsgOutOfOrder);
@@ -93,6 +116,13 @@ public:
         if (!InFile(DirectoryOffset, DirectorySize)) return Fail(MsgDataReadFailed);
         if (!AllocateScratch(DirectorySize)) return Fail(MsgAllocFailed);
         if (!ReadAt(DirectoryOffset, Scratch, DirectorySize)) return FailAndFree(MsgDataReadFailed);
+        // What extraction needs of each listed record, found by the entry's Index.
+        uint32_t most =
+            *count < DirectorySize / CentralRecordSize ? *count : DirectorySize / CentralRecordSize;
+        delete[] Facts;
+        FactCount = 0;
+        Facts = new (std::nothrow) EntryFacts[most ? most : 1];
+        if (!Facts) return FailAndFree(MsgAllocFailed);
         uint32_t position = 0;
         uint32_t filled = 0;
         // Each pass fills a slot or lowers the count, so it ends after the
@@ -108,12 +138,16 @@ public:
             if (recordLength > ScratchSize - position) return FailAndFree(MsgMemoryError);
             const uint8_t* name = Scratch + position + CentralRecordSize;
             position += recordLength;
-            // Folder records and empty files take no slot.
+            // Folder records and empty files (also an empty deflate stream) take no slot.
             uint32_t storedSize = Le32(record + 20);
-            if (storedSize == 0) {
+            uint32_t unpackedSize = Le32(record + 24);
+            if (storedSize == 0 || unpackedSize == 0) {
                 --*count;
                 continue;
             }
+            if (filled == most) return FailAndFree(MsgMemoryError);
+            Facts[filled] = {Le32(record + 16), Le16(record + 10), Le16(record + 8)};
+            FactCount = filled + 1;
             FileEntry& entry = entries[filled];
             entry.Index = filled;
             SetZipName(&entry, name, nameLength, (Le16(record + 8) & Utf8NameFlag) != 0);
@@ -121,8 +155,8 @@ public:
             // header, read when extracting.
             entry.Offset = Le32(record + 42);
             entry.StoredSize = storedSize;
-            entry.UnpackedSize = Le32(record + 24);
-            entry.Compressed = entry.StoredSize != entry.UnpackedSize ? 1 : 0;
+            entry.UnpackedSize = unpackedSize;
+            entry.Compressed = Le16(record + 10) != Stored ? 1 : 0;
             entry.Extra = 0;
             ++filled;
         }
@@ -133,7 +167,15 @@ public:
 
     bool ExtractEntry(const FileEntry* entry, HANDLE out, void* memory) override {
         if (!Has(DirectoryRead)) return Fail(MsgOutOfOrder);
-        if (entry->Compressed != 0) return Fail(MsgNoUnpacking);
+        if (entry->Index >= FactCount) return Fail(MsgDataReadFailed);
+        uint16_t flags = Facts[entry->Index].Flags;
+        uint16_t method = Facts[entry->Index].Method;
+        uint32_t crc = Facts[entry->Index].Crc;
+        if (flags & EncryptedFlag) return Fail(MsgEncrypted);
+        if (method != Stored && method != Deflated) {
+            snprintf(MethodMessage, sizeof MethodMessage, MsgMethodPattern, method);
+            return Fail(MethodMessage);
+        }
         // The local header has its own name and extra lengths; tools write
         // extra fields there that the central record does not repeat.
         uint8_t local[LocalHeaderSize];
@@ -142,10 +184,62 @@ public:
         if (skip > FileSize - entry->Offset) return Fail(MsgDataReadFailed);
         FileEntry data = *entry;
         data.Offset = entry->Offset + skip;
-        return ExtractPlain(&data, out, memory);
+        if (method == Stored) {
+            // The host's block holds UnpackedSize bytes: stored data must be as long.
+            if (entry->StoredSize != entry->UnpackedSize) return Fail(MsgBadFile);
+            return ExtractPlain(&data, out, memory);
+        }
+        InflateJob job = {data.Offset, entry->StoredSize, entry->UnpackedSize,
+                          false,       ChunkSize(),       false};
+        if (entry->StoredSize == entry->UnpackedSize)
+            return ExtractEqualSizes(&data, job, crc, out, memory);
+        uint32_t got = 0;
+        InflateResult result = Inflate(job, out, memory, &got);
+        if (result != InflateResult::Done) return FailInflate(result);
+        return got == crc || Fail(MsgCrcMismatch);
     }
 
 private:
+    // A deflated entry as long as its data: inflated when that works and gives the
+    // CRC-32; else, when the data itself has that CRC-32, delivered as stored (some
+    // writers stored data under the wrong method). A file is written only once the
+    // choice is made.
+    bool ExtractEqualSizes(const FileEntry* data, const InflateJob& job, uint32_t crc, HANDLE out,
+                           void* memory) {
+        uint32_t got = 0;
+        InflateResult result = memory ? Inflate(job, out, memory, &got) : InflateDry(job, &got);
+        if (result == InflateResult::Done && got == crc) {
+            if (memory) return true;
+            result = Inflate(job, out, memory, &got);
+            if (result != InflateResult::Done) return FailInflate(result);
+            return got == crc || Fail(MsgCrcMismatch);
+        }
+        uint32_t raw = 0;
+        if (!StoredCrc(data, &raw)) return false;
+        if (raw == crc)
+            return memory
+                       ? ReadAt(data->Offset, memory, data->StoredSize) || Fail(MsgDataReadFailed)
+                       : ExtractPlain(data, out, nullptr);
+        return result == InflateResult::Done ? Fail(MsgCrcMismatch) : FailInflate(result);
+    }
+
+    // The CRC-32 of an entry's stored bytes, read in chunks.
+    bool StoredCrc(const FileEntry* data, uint32_t* crc) {
+        if (!InFile(data->Offset, data->StoredSize)) return Fail(MsgDataReadFailed);
+        uint32_t chunk = ChunkSize() < data->StoredSize ? ChunkSize() : data->StoredSize;
+        if (!AllocateScratch(chunk)) return Fail(MsgAllocFailed);
+        uint32_t value = crc32(0, Z_NULL, 0);
+        for (uint32_t done = 0; done < data->StoredSize;) {
+            uint32_t n = data->StoredSize - done < chunk ? data->StoredSize - done : chunk;
+            if (!ReadAt(data->Offset + done, Scratch, n)) return FailAndFree(MsgDataReadFailed);
+            value = crc32(value, Scratch, n);
+            done += n;
+        }
+        FreeScratch();
+        *crc = value;
+        return true;
+    }
+
     // Searches back from the end for the end record and copies it to EndRecord;
     // returns the failure message, or null. A standard record accounts for the
     // bytes after it with its comment length; failing that, the last 22 bytes
@@ -225,6 +319,9 @@ private:
     uint8_t EndRecord[EndRecordSize];
     uint32_t DirectorySize;
     uint32_t DirectoryOffset;
+    char MethodMessage[64];
+    EntryFacts* Facts;
+    uint32_t FactCount;
 };
 
 }  // namespace

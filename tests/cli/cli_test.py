@@ -33,8 +33,6 @@ SAMPLES = {
     "tachyon-demo.pff": "PFF Tachyon",
     "zanzarah-demo.pak": "PAK Zanzarah",
 }
-# Archives with entries their plug-in cannot unpack.
-UNEXTRACTABLE = {"fallouti-demo.dat", "falloutii-demo.dat"}
 
 failures = []
 
@@ -129,31 +127,22 @@ def test_samples(tez, samples, scratch):
             check(json_lines(out) == rows, "%s as %s: other entries" % (name, copy_name))
 
         code, out, err = tez.run("test", tez.path(archive))
-        want = 1 if name in UNEXTRACTABLE else 0
-        check(code == want, "%s: test exit %d: %s" % (name, code, err))
-        failed = [row["name"] for row in rows if name in UNEXTRACTABLE and row["compressed"]]
-        named = [line for line in err.splitlines() if "Разархивация не поддерживается" in line]
-        check(len(named) == len(failed), "%s: test named %r, not %r" % (name, named, failed))
-        check("с ошибками: %d." % len(failed) in out, "%s: test summary %r" % (name, out))
+        # Every demo entry, compressed ones included, reads back whole.
+        check(code == 0, "%s: test exit %d: %s" % (name, code, err))
+        check("с ошибками: 0." in out, "%s: test summary %r" % (name, out))
 
         out_dir = os.path.join(scratch, "out-" + name)
         code, out, err = tez.run("extract", tez.path(archive), "-o", tez.path(out_dir))
-        check(code == want, "%s: extract exit %d: %s" % (name, code, err))
+        check(code == 0, "%s: extract exit %d: %s" % (name, code, err))
         check("\r" not in err and "[#" not in err, "%s: progress bar off a terminal" % name)
         written = files_below(out_dir)
-        expected = sorted(row["name"] for row in rows
-                          if not (name in UNEXTRACTABLE and row["compressed"]))
+        expected = sorted(row["name"] for row in rows)
         check(written == expected, "%s: extracted %s, listed %s" % (name, written, expected))
         for row in rows:
             path = os.path.join(out_dir, *row["name"].split("/"))
             if os.path.exists(path):
                 check(os.path.getsize(path) == row["size"], "%s: size of %s" % (name, row["name"]))
                 check(content_looks_right(path), "%s: content of %s" % (name, row["name"]))
-        if name in UNEXTRACTABLE:
-            for row in rows:
-                if row["compressed"]:
-                    check(row["name"].replace("/", "\\") in err or row["name"] in err,
-                          "%s: failed entry %s not named: %r" % (name, row["name"], err))
 
 
 def test_cyrillic(tez, samples, scratch):

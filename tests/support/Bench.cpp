@@ -51,8 +51,7 @@ double Stopwatch::ProcessorSeconds() const {
 namespace {
 
 // out + the entry's own path, its folders made on the way, as the host lays them out.
-std::string EntryPath(const std::string& out, const FileEntry& entry,
-                      std::set<std::string>* made) {
+std::string EntryPath(const std::string& out, const FileEntry& entry, std::set<std::string>* made) {
     std::string path = out;
     for (const char* p = entry.Name; *p; ++p) path += (*p == '\\' || *p == '/') ? Separator : *p;
     for (size_t at = path.find(Separator, out.size()); at != std::string::npos;
@@ -85,6 +84,22 @@ double PlainWriteSeconds(const std::vector<FileEntry>& entries, const std::strin
 
 }  // namespace
 
+bool ExtractAllToFiles(FormLibClient& lib, const std::vector<FileEntry>& entries,
+                       const std::string& out) {
+    std::set<std::string> made;
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+        std::string path = EntryPath(out, entries[i], &made);
+        platform::FileHandle file = platform::CreateForWrite(path.c_str());
+        bool ok = file != platform::NoFile && lib.Ops.ExtractEntry(&entries[i], file, nullptr);
+        if (file != platform::NoFile) platform::CloseFile(file);
+        if (!ok) {
+            fprintf(stderr, "entry %u failed: %s\n", i, lib.Ops.GetMessageText());
+            return false;
+        }
+    }
+    return true;
+}
+
 bool BenchExtractToFiles(const char* plugin, const std::string& archive, const std::string& out,
                          uint32_t bufferSize) {
     platform::CreateFolder(out.c_str());
@@ -95,19 +110,9 @@ bool BenchExtractToFiles(const char* plugin, const std::string& archive, const s
     Stopwatch watch;
     std::vector<FileEntry> entries;
     if (!lib.Open(archive, &entries)) return false;
-    std::set<std::string> made;
+    if (!ExtractAllToFiles(lib, entries, out)) return false;
     uint64_t bytes = 0;
-    for (uint32_t i = 0; i < entries.size(); ++i) {
-        std::string path = EntryPath(out, entries[i], &made);
-        platform::FileHandle file = platform::CreateForWrite(path.c_str());
-        bool ok = file != platform::NoFile && lib.Ops.ExtractEntry(&entries[i], file, nullptr);
-        if (file != platform::NoFile) platform::CloseFile(file);
-        if (!ok) {
-            fprintf(stderr, "entry %u failed\n", i);
-            return false;
-        }
-        bytes += entries[i].UnpackedSize;
-    }
+    for (const FileEntry& entry : entries) bytes += entry.UnpackedSize;
     lib.Ops.CloseArchiveFile();
     double seconds = watch.Seconds();
     printf("extracted %u entries, %.0f MiB, buffer %u: %.3f s, %.0f MiB/s\n",

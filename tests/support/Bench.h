@@ -31,6 +31,15 @@ private:
     clock_t processorStart = clock();
 };
 
+struct FormLibClient;
+struct FileEntry;
+
+// Extracts every entry to a file of its own below the folder out (which exists), in
+// the entry's own folders, as the host does. False, with a word on stderr, on the
+// first entry that fails.
+bool ExtractAllToFiles(FormLibClient& lib, const std::vector<FileEntry>& entries,
+                       const std::string& out);
+
 // Opens the archive through the plug-in with that buffer size and extracts every
 // entry to a file of its own below the folder out, in the entry's own folders, as the
 // host does; prints the count, size, time and rate, then the time of writing the same

@@ -88,3 +88,18 @@ void FormLibSession::CheckRefuses(const FileEntry& entry, const char* message) {
     CHECK(!ok);
     CHECK_TEXT(Ops.GetMessageText(), message);
 }
+
+void FormLibSession::CheckFails(const FileEntry& entry, const char* message) {
+    const size_t guard = 64;
+    std::vector<uint8_t> memory(entry.UnpackedSize + guard, 0xEE);
+    CHECK(!Ops.ExtractEntry(&entry, nullptr, memory.data()));
+    CHECK_TEXT(Ops.GetMessageText(), message);
+    CHECK(std::vector<uint8_t>(memory.end() - guard, memory.end()) ==
+          std::vector<uint8_t>(guard, 0xEE));
+    std::vector<uint8_t> data;
+    bool ok = true;
+    ToChunks(entry, &data, &ok);
+    CHECK(!ok);
+    CHECK_TEXT(Ops.GetMessageText(), message);
+    CHECK(data.size() <= entry.UnpackedSize);
+}

@@ -13,7 +13,7 @@ const char* const BadFile = "Некорректный файл.";
 const char* const DataReadFailed = "Ошибка чтения данных.";
 const char* const WriteFailed = "Ошибка записи данных.";
 const char* const MemoryError = "Ошибка памяти.";
-const char* const NoUnpacking = "Разархивация не поддерживается.";
+const char* const InflateFailed = "Ошибка распаковки.";
 
 // A plug-in bound but never asked for its information refuses every archive call as
 // out of order: opening the archive at path, header, directory and extraction.

@@ -46,4 +46,7 @@ struct FormLibSession : FormLibClient {
                                         const std::vector<uint8_t>& expected);
     // Both modes fail with message and deliver nothing.
     void CheckRefuses(const FileEntry& entry, const char* message);
+    // Both modes fail with message, having written nothing past UnpackedSize: data
+    // found broken on the way may leave part of it in the file.
+    void CheckFails(const FileEntry& entry, const char* message);
 };

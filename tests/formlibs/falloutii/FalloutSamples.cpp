@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
     items[2] = {"art\\intrface\\terminal.bmp", Terminal(), 0, -1};
     items[3] = {"text\\russian\\dialog\\привет.msg",
                 Bytes("{100}{}{Добро пожаловать в пустошь.}\r\n"), 0, -1};
-    // Listed as compressed; this plug-in shows it but does not unpack it.
-    items[4] = {"maps\\arroyo.map", Pattern(600, 5), 1, 2400};
+    std::string map;
+    for (int i = 0; i < 40; ++i)
+        map += "Arroyo: temple of trials, row " + std::to_string(i) + "\r\n";
+    items[4] = FalloutCompressed("maps\\arroyo.map", std::vector<uint8_t>(map.begin(), map.end()));
     return WriteBytes(std::string(argv[1]) + "/falloutii-demo.dat", WriteFallout(items)) ? 0 : 1;
 }

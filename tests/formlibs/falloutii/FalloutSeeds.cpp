@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     std::string folder = std::string(argv[1]) + "/";
     std::vector<FalloutItem> items(4);
     items[0] = {"art\\critters\\hapowra.frm", Pattern(300, 1), 0, -1};
-    items[1] = {"sound/sfx/boom.acm", Pattern(40, 2), 1, 90};
+    items[1] = FalloutCompressed("sound/sfx/boom.acm", Bytes("boom boom boom boom boom!"));
     items[2] = {"empty.txt", Bytes("x"), 0, 0};
     items[3] = {std::string(259, 'n'), Bytes("long"), 0, -1};
     std::vector<uint8_t> mixed = WriteFallout(items);

@@ -1,5 +1,7 @@
 // The Fallout II FormLib through its exports: trailer and tree checks, the listing
-// without empty entries, stored extraction and the refusal of compressed entries.
+// without empty entries, stored extraction and zlib streams inflated.
+#include <stdio.h>
+
 #include "FalloutWriter.h"
 #include "formlibs/frame/Bytes.h"
 #include "tests/support/ByteWriter.h"
@@ -13,6 +15,20 @@ namespace {
 const char* const Plugin = "TEZF_DAT_FalloutII";
 
 Scratch scratch("falloutii");
+
+// Text with near and far repeats, longer than the 32 KiB window.
+std::vector<uint8_t> Compressible() {
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> block = Pattern(15000, 4);
+    for (int i = 0; i < 6; ++i) {
+        data.insert(data.end(), block.begin(), block.end());
+        for (int k = 0; k < 30; ++k) {
+            std::string line = "{" + std::to_string(100 + k) + "}{}{War never changes.}\r\n";
+            data.insert(data.end(), line.begin(), line.end());
+        }
+    }
+    return data;
+}
 
 std::vector<FalloutItem> SampleItems() {
     std::vector<FalloutItem> items(4);
@@ -33,6 +49,8 @@ size_t RecordAt(const std::vector<uint8_t>& bytes, uint32_t index) {
 
 }  // namespace
 
+static void CheckBrokenStreams(const std::vector<uint8_t>& text);
+
 TEST(InfoAndAbout) {
     FormLibSession dat(Plugin);
     REQUIRE(dat.Ready);
@@ -43,7 +61,7 @@ TEST(InfoAndAbout) {
     CHECK_TEXT(dat.Info.Filter, "DAT Archive(.dat)+*.dat+");
     CHECK_TEXT(dat.Info.Games, "Fallout II");
     CHECK_TEXT(dat.Ops.GetAboutText(),
-               "В этой версии файлы извлечь нельзя, можно только просмотреть список.\r\n"
+               "Извлекаются и несжатые, и сжатые (zlib) файлы.\r\n"
                "Автор: команда Tezarium.");
 }
 
@@ -238,21 +256,105 @@ TEST(StoredEntriesAreExtractedInChunks) {
     CHECK(dat.Ops.CloseArchiveFile());
 }
 
-TEST(CompressedEntriesAreRefusedWithoutOutput) {
+TEST(ZlibStreamsAreInflatedInBothModes) {
+    std::vector<uint8_t> text = Compressible();
+    std::vector<FalloutItem> items = {
+        FalloutCompressed("text\\level1.msg", text, 1),
+        FalloutCompressed("text\\level9.msg", text, 9),
+        FalloutCompressed("text\\stored.msg", text, 0),  // stored blocks inside the stream
+        FalloutCompressed("tiny.txt", Bytes("x"), 9),
+        {"plain.txt", Bytes("plain"), 0, -1},
+    };
+    FormLibSession dat(Plugin);
+    REQUIRE(dat.Ready);
+    dat.Guard = 32;
+    std::vector<FileEntry> entries;
+    REQUIRE(dat.Open(scratch.Write("zlib.dat", WriteFallout(items)), &entries));
+    REQUIRE(entries.size() == items.size());
+    CHECK(entries[0].StoredSize < text.size() / 4);
+    CHECK(entries[1].StoredSize < entries[0].StoredSize);
+    for (uint32_t buffer : {1000u, 4096u, 16384u, 1u << 20}) {
+        printf("    buffer: %u\n", buffer);
+        dat.Ops.SetBufferSize(buffer);
+        for (size_t i = 0; i < items.size(); ++i) {
+            CHECK_EQ(entries[i].Compressed, items[i].Type != 0 ? 1u : 0u);
+            std::vector<uint8_t> expected = i < 3 ? text : i == 3 ? Bytes("x") : Bytes("plain");
+            std::vector<uint32_t> chunks = dat.CheckExtracts(entries[i], expected);
+            for (uint32_t chunk : chunks) CHECK(chunk <= buffer);
+        }
+    }
+    CHECK(dat.Ops.CloseArchiveFile());
+}
+
+// Streams that fit one read of the reader and streams that do not (more than
+// 32 KiB stored) take different paths through it; both fail alike.
+TEST(BrokenStreamsFailOnlyTheirEntry) {
+    std::vector<uint8_t> large = Pattern(120000, 3);
+    REQUIRE(ZlibStream(large).size() > 32768);
+    REQUIRE(ZlibStream(Compressible()).size() < 32768);
+    for (const std::vector<uint8_t>& text : {Compressible(), large}) {
+        CheckBrokenStreams(text);
+    }
+}
+
+static void CheckBrokenStreams(const std::vector<uint8_t>& text) {
+    std::vector<uint8_t> stream = ZlibStream(text, 9);
+    int64_t size = static_cast<int64_t>(text.size());
+    std::vector<uint8_t> truncated(stream.begin(), stream.end() - 200);
+    std::vector<uint8_t> noAdler(stream.begin(), stream.end() - 4);
+    std::vector<uint8_t> badAdler = stream;
+    badAdler.back() ^= 1;
+    std::vector<uint8_t> reserved = stream;
+    reserved[2] = 0x07;  // a final block of the reserved type 3
+    std::vector<uint8_t> small = ZlibStream(Bytes("abc"));
+    std::vector<FalloutItem> items = {
+        {"truncated.msg", truncated, 1, size},
+        {"noadler.msg", noAdler, 1, size},
+        {"badadler.msg", badAdler, 1, size},
+        {"reserved.msg", reserved, 1, size},
+        {"longer.msg", stream, 1, size - 1},   // the stream holds one byte more
+        {"shorter.msg", stream, 1, size + 1},  // and one byte less
+        // More than deflate can make of the stored bytes: refused before allocating.
+        {"ratio.msg", small, 1, static_cast<int64_t>(small.size()) * 1032 + 1},
+        {"notzlib.msg", Pattern(40, 2), 1, 90},  // no zlib header, sizes differ
+        {"good.msg", stream, 1, size},
+    };
     FormLibSession dat(Plugin);
     REQUIRE(dat.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(dat.Open(scratch.Write("packed.dat", WriteFallout(SampleItems())), &entries));
-    const FileEntry& packed = entries[2];
-    REQUIRE(packed.Compressed != 0);
-    std::vector<uint8_t> data;
-    CHECK(!dat.ToMemory(packed, &data));
-    CHECK_TEXT(dat.Ops.GetMessageText(), NoUnpacking);
-    CHECK(data == std::vector<uint8_t>(90, 0xEE));
-    bool ok = true;
-    CHECK(dat.ToChunks(packed, &data, &ok).empty());
-    CHECK(!ok);
-    CHECK_TEXT(dat.Ops.GetMessageText(), NoUnpacking);
+    REQUIRE(dat.Open(scratch.Write("broken.dat", WriteFallout(items)), &entries));
+    REQUIRE(entries.size() == items.size());
+    for (uint32_t buffer : {4096u, 1u << 20}) {
+        dat.Ops.SetBufferSize(buffer);
+        for (size_t i = 0; i + 1 < items.size(); ++i) {
+            printf("    %s, buffer %u\n", items[i].Path.c_str(), buffer);
+            dat.CheckFails(entries[i], InflateFailed);
+        }
+        dat.CheckExtracts(entries.back(), text);
+    }
+    CHECK(dat.Ops.CloseArchiveFile());
+}
+
+// Archives carry the compressed flag on stored data: without a zlib header and with
+// equal sizes the bytes are delivered as stored.
+TEST(FlaggedStoredDataIsDeliveredAsStored) {
+    std::vector<uint8_t> big = Pattern(40000, 6);
+    big[0] = 'B';
+    big[1] = 'M';
+    std::vector<FalloutItem> items = {
+        {"art\\splash.bmp", big, 1, -1},
+        {"one.txt", Bytes("1"), 3, -1},
+        {"readme.txt", Bytes("not a zlib stream"), 1, -1},
+    };
+    FormLibSession dat(Plugin);
+    REQUIRE(dat.Ready);
+    std::vector<FileEntry> entries;
+    REQUIRE(dat.Open(scratch.Write("flagged.dat", WriteFallout(items)), &entries));
+    REQUIRE(entries.size() == 3);
+    for (size_t i = 0; i < items.size(); ++i) {
+        CHECK_EQ(entries[i].Compressed, 1u);
+        dat.CheckExtracts(entries[i], items[i].Data);
+    }
     CHECK(dat.Ops.CloseArchiveFile());
 }
 

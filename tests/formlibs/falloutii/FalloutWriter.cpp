@@ -1,6 +1,23 @@
 #include "FalloutWriter.h"
 
+#include <zlib.h>
+
 #include "tests/support/ByteWriter.h"
+
+std::vector<uint8_t> ZlibStream(const std::vector<uint8_t>& data, int level) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::vector<uint8_t> out(size);
+    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level) != Z_OK) {
+        return {};
+    }
+    out.resize(size);
+    return out;
+}
+
+FalloutItem FalloutCompressed(const std::string& path, const std::vector<uint8_t>& plain,
+                              int level) {
+    return {path, ZlibStream(plain, level), 1, static_cast<int64_t>(plain.size())};
+}
 
 std::vector<uint8_t> WriteFallout(const std::vector<FalloutItem>& items, int64_t count) {
     ByteWriter out;

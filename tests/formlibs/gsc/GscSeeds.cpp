@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> truncated(mixed.begin(), mixed.begin() + 120);
     bool ok = WriteBytes(folder + "empty.gsc", WriteGsc({})) &&
               WriteBytes(folder + "mixed.gsc", mixed) &&
+              WriteBytes(folder + "otherkey.gsc", WriteGsc(Mixed(), 0x5AC3)) &&
               WriteBytes(folder + "truncated.gsc", truncated);
     return ok ? 0 : 1;
 }

@@ -1,4 +1,6 @@
 // The Cossacks FormLib through its exports: the whole contract, the frame and the format.
+#include <stdio.h>
+
 #include "GscWriter.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
@@ -258,9 +260,11 @@ TEST(ScrambledEntriesAreDescrambled) {
     REQUIRE(gsc.Ready);
     std::vector<FileEntry> entries;
     // Stored as 78 79 00, delivered as 00 01 78.
-    REQUIRE(gsc.Open(scratch.Write("xor.gsc", WriteGsc({{"s.bin", Three(0, 1, 0x78), true},
-                                                        {"p.bin", Three(0, 1, 0x78), false}})),
-                     &entries));
+    std::vector<uint8_t> bytes =
+        WriteGsc({{"s.bin", Three(0, 1, 0x78), true}, {"p.bin", Three(0, 1, 0x78), false}});
+    REQUIRE(bytes[9] == 0x78);
+    REQUIRE(std::vector<uint8_t>(bytes.end() - 6, bytes.end() - 3) == Three(0x78, 0x79, 0));
+    REQUIRE(gsc.Open(scratch.Write("xor.gsc", bytes), &entries));
     std::vector<uint8_t> data;
     CHECK(gsc.ToMemory(entries[0], &data));
     CHECK_EQ(data, Three(0, 1, 0x78));
@@ -274,6 +278,28 @@ TEST(ScrambledEntriesAreDescrambled) {
         CHECK_EQ(data, Three(0, 1, 0x78));
     }
     CHECK(gsc.Ops.CloseArchiveFile());
+}
+
+// The scrambling byte is the high byte of the header's key (offset 9); the low
+// byte plays no part, and archives of other builds carry other bytes.
+TEST(ScramblingByteComesFromTheHeader) {
+    std::vector<uint8_t> plain = Pattern(5000, 9);
+    const uint16_t keys[] = {0x7800, 0x78A5, 0x5A00, 0xC378, 0x0000, 0xFF01};
+    FormLibSession gsc(Plugin);
+    REQUIRE(gsc.Ready);
+    for (uint16_t key : keys) {
+        printf("    key: %04X\n", key);
+        std::vector<uint8_t> bytes =
+            WriteGsc({{"s.bin", plain, true}, {"p.bin", Bytes("plain"), false}}, key);
+        std::vector<FileEntry> entries;
+        REQUIRE(gsc.Open(scratch.Write("key.gsc", bytes), &entries));
+        for (uint32_t size : {7u, 16384u}) {
+            gsc.Ops.SetBufferSize(size);
+            gsc.CheckExtracts(entries[0], plain);
+        }
+        gsc.CheckExtracts(entries[1], Bytes("plain"));
+        CHECK(gsc.Ops.CloseArchiveFile());
+    }
 }
 
 TEST(EntryBeyondTheFileFailsWithoutOutput) {

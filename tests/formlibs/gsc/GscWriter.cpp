@@ -2,9 +2,10 @@
 
 #include "tests/support/ByteWriter.h"
 
-std::vector<uint8_t> WriteGsc(const std::vector<GscItem>& items) {
+std::vector<uint8_t> WriteGsc(const std::vector<GscItem>& items, uint16_t key) {
     ByteWriter out;
-    out.Raw("GSCfmt", 6).U32(0x00010000).U32(static_cast<uint32_t>(items.size()));
+    out.Raw("GSCfmt", 6).U16(1).U16(key).U32(static_cast<uint32_t>(items.size()));
+    uint8_t scramble = static_cast<uint8_t>(key >> 8);
     uint32_t position = 0;
     for (const GscItem& item : items) {
         out.U32(0).Text(item.Path.c_str(), 64);
@@ -13,7 +14,7 @@ std::vector<uint8_t> WriteGsc(const std::vector<GscItem>& items) {
         position += static_cast<uint32_t>(item.Data.size());
     }
     for (const GscItem& item : items) {
-        for (uint8_t byte : item.Data) out.U8(item.Scrambled ? byte ^ 0x78 : byte);
+        for (uint8_t byte : item.Data) out.U8(item.Scrambled ? byte ^ scramble : byte);
     }
     return out.Bytes;
 }

@@ -16,8 +16,9 @@ const uint32_t GscHeaderSize = 14;
 const uint32_t GscRecordSize = 81;
 
 // Header, directory, then the items' data in order. Positions are stored as
-// complements relative to the end of the directory.
-std::vector<uint8_t> WriteGsc(const std::vector<GscItem>& items);
+// complements relative to the end of the directory. The header's 16-bit key at
+// offset 8 is written as key, whose high byte scrambles the items that ask for it.
+std::vector<uint8_t> WriteGsc(const std::vector<GscItem>& items, uint16_t key = 0x7800);
 
 // Offset of record i's field at fieldOffset (4 path, 68 position, 72 size, 80 flag).
 inline size_t GscRecordField(uint32_t i, uint32_t fieldOffset) {

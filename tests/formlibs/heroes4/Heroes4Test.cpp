@@ -14,7 +14,6 @@
 namespace {
 
 const char* const Plugin = "TEZF_H4R_HeroesIV";
-const char* const InflateFailed = "Ошибка распаковки.";
 
 Scratch scratch("heroes4");
 

@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
     items.push_back(StoredItem("sound/beep.wav", DemoBeep()));
     items.push_back(StoredItem("pictures/gradient.bmp", DemoPicture()));
     items.push_back(StoredItem("texts/русский.txt", Bytes("Привет из архива.\r\n")));
-    // Listed as compressed; the plug-in shows it but does not unpack it.
-    items.push_back(DeflatedItem("texts/packed.txt", Bytes("This one is deflated.\r\n")));
+    // Deflated by zlib, as most entries of real archives.
+    std::string text;
+    for (int i = 1; i <= 40; ++i) text += "Line " + std::to_string(i) + " of a deflated text.\r\n";
+    items.push_back(ZlibItem("texts/packed.txt", std::vector<uint8_t>(text.begin(), text.end())));
     return WriteBytes(std::string(argv[1]) + "/fallouti-demo.dat", WriteZip(items).Bytes) ? 0 : 1;
 }

@@ -8,13 +8,31 @@
 
 namespace {
 
-// Folders, an empty file, extra fields, comments, a deflated entry.
+// Folders, an empty file, extra fields, comments, deflated entries (zlib's own,
+// of stored blocks, raw data under the deflate method), an encrypted entry, bzip2.
 std::vector<ZipItem> Mixed() {
     std::vector<ZipItem> items;
     items.push_back(StoredItem("maps/", {}));
     items.push_back(StoredItem("maps/base/level1.bsp", Pattern(300, 1)));
     items.push_back(StoredItem("empty.txt", {}));
     items.push_back(DeflatedItem("text/packed.txt", Pattern(100, 2)));
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i % 37) + " of the text\n";
+    std::vector<uint8_t> plain(text.begin(), text.end());
+    items.push_back(ZlibItem("text/zlib9.txt", plain, 9));
+    items.push_back(ZlibItem("text/zlib1.txt", plain, 1));
+    ZipItem raw = StoredItem("text/raw.txt", Pattern(60, 6));
+    raw.Method = 8;
+    raw.UnpackedSize = 60;
+    raw.Crc = ZipCrc32(raw.Data.data(), raw.Data.size());
+    items.push_back(raw);
+    ZipItem encrypted = ZlibItem("secret.txt", plain, 6);
+    encrypted.Flags = 1;
+    items.push_back(encrypted);
+    ZipItem bzip2 = StoredItem("bzip2.bin", Pattern(30, 7));
+    bzip2.Method = 12;
+    bzip2.UnpackedSize = 300;
+    items.push_back(bzip2);
     ZipItem extra = StoredItem("sound/boom.wav", Pattern(40, 3));
     extra.LocalExtra = Pattern(28, 4);
     extra.CentralExtra = Pattern(24, 5);

@@ -1,6 +1,7 @@
-// The ZIP FormLib through its exports: end record, central directory, stored
-// extraction, and archives made by Python's zipfile and the zip tool.
+// The ZIP FormLib through its exports: end record, central directory, stored and
+// deflated extraction, and archives made by Python's zipfile and the zip tool.
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "ZipWriter.h"
 #include "tests/support/ByteWriter.h"
@@ -12,6 +13,8 @@
 namespace {
 
 const char* const Plugin = "TEZF_ZIP_Archive";
+const char* const CrcMismatch = "Контрольная сумма не совпадает.";
+const char* const Encrypted = "Зашифрованные файлы не поддерживаются.";
 
 Scratch scratch("zip");
 
@@ -29,10 +32,26 @@ std::vector<uint8_t> Lines() {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-std::vector<uint8_t> Level1() {
-    std::vector<uint8_t> bytes(2048);
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
-    return bytes;
+// Text with near and far repeats, longer than the 32 KiB window.
+std::vector<uint8_t> Compressible() {
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> block = Pattern(12000, 4);
+    for (int i = 0; i < 6; ++i) {
+        data.insert(data.end(), block.begin(), block.end());
+        std::vector<uint8_t> lines = Lines();
+        data.insert(data.end(), lines.begin(), lines.end());
+    }
+    return data;
+}
+
+// Where unzip put the file of an entry below folder (the platform layer turns the
+// Windows-1251 name into the disk's UTF-8).
+std::string ReferencePath(const std::string& folder, const char* name) {
+    std::string path = name;
+    for (char& c : path) {
+        if (c == '\\') c = Separator;
+    }
+    return folder + Separator + path;
 }
 
 }  // namespace
@@ -54,9 +73,9 @@ TEST(InfoAboutAndOptions) {
         game += strlen(game) + 1;
     }
     CHECK_TEXT(zip.Ops.GetAboutText(),
-               "ЗаZIPованные файлы не извлекаются!!! Можно просмотреть только их содержимое, без "
-               "извлечения.\nНезаархивированы только файлы из игр:\n-\tZax\n-\tFallout I\n-\t"
-               "Revenant\nи может какие-нибудь ещё.\nАвтор: команда Tezarium.");
+               "Извлекаются несжатые файлы и файлы, сжатые методом Deflate; их контрольная сумма "
+               "проверяется.\nЗашифрованные файлы и другие методы сжатия не поддерживаются.\n"
+               "Автор: команда Tezarium.");
     CHECK(!zip.Ops.ShowOptions(0, 0));
     CHECK_TEXT(zip.Ops.GetMessageText(), "Нет опций.");
 }
@@ -223,24 +242,146 @@ TEST(EmptyCountStillReadsTheDirectory) {
     }
 }
 
-TEST(CompressedEntriesAreListedButRefused) {
-    std::vector<uint8_t> plain = Pattern(3000, 4);
-    ZipItem deflated = DeflatedItem("data/deflated.bin", plain);
-    // Method 8 with equal sizes is taken as stored, byte for byte.
-    ZipItem sameSizes = StoredItem("data/same.bin", Pattern(64, 5));
-    sameSizes.Method = 8;
-    sameSizes.UnpackedSize = 64;
+TEST(DeflatedEntriesAreInflatedAndChecked) {
+    std::vector<uint8_t> plain = Compressible();
+    ZipItem good = ZlibItem("data/good.txt", plain, 6);
+    ZipItem storedBlocks = DeflatedItem("data/blocks.bin", Pattern(70000, 4));
+    ZipItem badCrc = ZlibItem("data/badcrc.txt", plain, 6);
+    badCrc.Crc ^= 1;
+    ZipItem longer = ZlibItem("data/longer.txt", plain, 6);
+    longer.UnpackedSize -= 1;  // the stream makes one byte more
+    ZipItem shorter = ZlibItem("data/shorter.txt", plain, 6);
+    shorter.UnpackedSize += 1;
+    ZipItem truncated = ZlibItem("data/truncated.txt", plain, 6);
+    truncated.Data.resize(truncated.Data.size() - 100);
+    ZipItem reserved = ZlibItem("data/reserved.txt", plain, 6);
+    reserved.Data[0] = 0x07;  // a final block of the reserved type 3
+    // More than deflate can make of the stored bytes: refused before allocating.
+    ZipItem ratio = ZlibItem("data/ratio.txt", Bytes("abc"));
+    ratio.UnpackedSize = static_cast<uint32_t>(ratio.Data.size()) * 1032 + 1;
+    // Method 0 whose sizes disagree would overrun the host's block.
+    ZipItem storedSizes = StoredItem("data/sizes.txt", Bytes("0123456789"));
+    storedSizes.Method = 0;
+    std::vector<uint8_t> bytes = WriteZip({good, storedBlocks, badCrc, longer, shorter, truncated,
+                                           reserved, ratio, storedSizes})
+                                     .Bytes;
+    // The last central record's uncompressed size: 4 instead of 10.
+    ZipArchive layout = WriteZip(
+        {good, storedBlocks, badCrc, longer, shorter, truncated, reserved, ratio, storedSizes});
+    size_t last = layout.EndRecord - (46 + storedSizes.Name.size());
+    Put32(&bytes, last + 24, 4);
+
     Zip zip;
     REQUIRE(zip.Ready);
     std::vector<FileEntry> entries;
-    REQUIRE(zip.OpenBytes(WriteZip({deflated, sameSizes}).Bytes, &entries));
-    REQUIRE(entries.size() == 2);
-    CHECK_EQ(entries[0].StoredSize, static_cast<uint32_t>(deflated.Data.size()));
-    CHECK_EQ(entries[0].UnpackedSize, 3000u);
+    REQUIRE(zip.OpenBytes(bytes, &entries));
+    REQUIRE(entries.size() == 9);
     CHECK_EQ(entries[0].Compressed, 1u);
-    zip.CheckRefuses(entries[0], NoUnpacking);
-    CHECK_EQ(entries[1].Compressed, 0u);
-    zip.CheckExtracts(entries[1], sameSizes.Data);
+    CHECK_EQ(entries[0].StoredSize, static_cast<uint32_t>(good.Data.size()));
+    CHECK(entries[0].StoredSize < plain.size() / 4);
+    CHECK_EQ(entries[0].UnpackedSize, static_cast<uint32_t>(plain.size()));
+    CHECK_EQ(entries[8].Compressed, 0u);
+    for (uint32_t buffer : {1000u, 4096u, 16384u, 1u << 20}) {
+        printf("    buffer: %u\n", buffer);
+        zip.Ops.SetBufferSize(buffer);
+        zip.Guard = 32;
+        for (uint32_t chunk : zip.CheckExtracts(entries[0], plain)) CHECK(chunk <= buffer);
+        for (uint32_t chunk : zip.CheckExtracts(entries[1], Pattern(70000, 4))) {
+            CHECK(chunk <= buffer);
+        }
+        zip.CheckFails(entries[2], CrcMismatch);
+        for (size_t i = 3; i < 8; ++i) zip.CheckFails(entries[i], InflateFailed);
+        zip.CheckRefuses(entries[8], BadFile);
+    }
+    CHECK(zip.Ops.CloseArchiveFile());
+}
+
+// Deflate with both sizes equal: inflated when that gives the CRC-32; raw data
+// under the wrong method is delivered as it is when it has the CRC-32 itself.
+TEST(DeflatedEntriesOfEqualSizes) {
+    std::vector<uint8_t> raw = Pattern(5000, 8);
+    ZipItem wrongMethod = StoredItem("raw.bin", raw);
+    wrongMethod.Method = 8;
+    wrongMethod.UnpackedSize = 5000;
+    wrongMethod.Crc = ZipCrc32(raw.data(), raw.size());
+    ZipItem neither = wrongMethod;
+    neither.Name = "neither.bin";
+    neither.Crc ^= 1;
+    // A real stream as long as its data: a compressible head before a random tail,
+    // the head's length searched until the two sizes meet.
+    std::vector<uint8_t> tail = Pattern(3000, 9);
+    ZipItem equal;
+    std::vector<uint8_t> plain;
+    for (size_t head = 1; head < 400; ++head) {
+        plain.assign(head, 'A');
+        plain.insert(plain.end(), tail.begin(), tail.end());
+        equal = ZlibItem("equal.bin", plain, 9);
+        if (equal.Data.size() == plain.size()) break;
+    }
+    REQUIRE(equal.Data.size() == plain.size());
+    ZipItem equalBadCrc = equal;
+    equalBadCrc.Name = "equalbad.bin";
+    equalBadCrc.Crc ^= 1;
+
+    Zip zip;
+    REQUIRE(zip.Ready);
+    std::vector<FileEntry> entries;
+    REQUIRE(zip.OpenBytes(WriteZip({wrongMethod, neither, equal, equalBadCrc}).Bytes, &entries));
+    REQUIRE(entries.size() == 4);
+    for (uint32_t buffer : {1000u, 16384u}) {
+        zip.Ops.SetBufferSize(buffer);
+        CHECK_EQ(entries[0].Compressed, 1u);
+        zip.CheckExtracts(entries[0], raw);
+        zip.CheckFails(entries[1], InflateFailed);
+        CHECK_EQ(entries[2].StoredSize, entries[2].UnpackedSize);
+        zip.CheckExtracts(entries[2], plain);
+        zip.CheckFails(entries[3], CrcMismatch);
+    }
+    CHECK(zip.Ops.CloseArchiveFile());
+}
+
+TEST(EmptyStreamsAreNotListed) {
+    ZipItem empty = ZlibItem("empty.txt", {});
+    REQUIRE(!empty.Data.empty());
+    Zip zip;
+    REQUIRE(zip.Ready);
+    std::vector<FileEntry> entries;
+    REQUIRE(
+        zip.OpenBytes(WriteZip({empty, StoredItem("a.txt", Bytes("a")), empty}).Bytes, &entries));
+    REQUIRE(entries.size() == 1);
+    CHECK_TEXT(entries[0].Name, "a.txt");
+    CHECK_EQ(entries[0].Index, 0u);
+    CHECK(zip.Ops.CloseArchiveFile());
+}
+
+TEST(EncryptedEntriesAndOtherMethodsAreRefused) {
+    ZipItem encrypted = StoredItem("secret.txt", Bytes("twelve bytes"
+                                                       "secret"));
+    encrypted.Flags = 1;
+    ZipItem encryptedDeflate = ZlibItem("secret2.txt", Compressible());
+    encryptedDeflate.Flags = 9;
+    std::vector<ZipItem> items = {encrypted, encryptedDeflate};
+    for (uint16_t method : {9, 12, 14, 99}) {
+        ZipItem item = StoredItem("m" + std::to_string(method) + ".bin", Bytes("data"));
+        item.Method = method;
+        item.UnpackedSize = 100;
+        items.push_back(item);
+    }
+    Zip zip;
+    REQUIRE(zip.Ready);
+    std::vector<FileEntry> entries;
+    REQUIRE(zip.OpenBytes(WriteZip(items).Bytes, &entries));
+    REQUIRE(entries.size() == 6);
+    CHECK_EQ(entries[0].Compressed, 0u);
+    zip.CheckRefuses(entries[0], Encrypted);
+    zip.CheckRefuses(entries[1], Encrypted);
+    const char* messages[] = {
+        "Метод сжатия 9 не поддерживается.", "Метод сжатия 12 не поддерживается.",
+        "Метод сжатия 14 не поддерживается.", "Метод сжатия 99 не поддерживается."};
+    for (size_t i = 0; i < 4; ++i) {
+        CHECK_EQ(entries[2 + i].Compressed, 1u);
+        zip.CheckRefuses(entries[2 + i], messages[i]);
+    }
     CHECK(zip.Ops.CloseArchiveFile());
 }
 
@@ -368,65 +509,55 @@ TEST(MoreEntriesThanSixteenBitsCount) {
     CHECK(zip.Ops.CloseArchiveFile());
 }
 
-// Archives made by Python's zipfile and the zip tool (data/make-data.sh).
+// Archives made when the tests run by the zip tool and Python's zipfile
+// (data/make-data.sh), every entry compared with what unzip extracted.
 TEST(ThirdPartyArchives) {
-    const std::vector<uint8_t> readme = Bytes("Read me first.\r\n");
-    const std::vector<uint8_t> level1 = Level1();
-    const std::vector<uint8_t> lines = Lines();
-    const std::vector<uint8_t> hello = Bytes(u8"Привет, мир!\n");
-    const std::vector<uint8_t> none;
-    struct Item {
-        const char* Name;
-        const std::vector<uint8_t>* Data;
-        bool Compressed;
-    };
-    struct Case {
-        const char* File;
-        std::vector<Item> Items;
-    } cases[] = {
-        {"zip-stored.zip",
-         {{"docs\\readme.txt", &readme, false},
-          {"maps\\base\\level1.bsp", &level1, false},
-          {"text\\lines.txt", &lines, false}}},
-        {"zip-comment.zip",
-         {{"docs\\readme.txt", &readme, false},
-          {"maps\\base\\level1.bsp", &level1, false},
-          {"text\\lines.txt", &lines, false}}},
-        {"zip-deflated.zip",
-         {{"docs\\readme.txt", &readme, false},  // too short to shrink: stored
-          {"maps\\base\\level1.bsp", &level1, true},
-          {"text\\lines.txt", &lines, true}}},
-        {"python-stored.zip",
-         {{"docs\\readme.txt", &readme, false},
-          {"maps\\base\\level1.bsp", &level1, false},
-          {"text\\lines.txt", &lines, false},
-          {"texts\\привет.txt", &hello, false}}},
-        {"python-deflated.zip",
-         {{"docs\\readme.txt", &readme, true},
-          {"maps\\base\\level1.bsp", &level1, true},
-          {"text\\lines.txt", &lines, true},
-          {"empty.txt", &none, true},  // an empty deflate stream still has bytes
-          {"texts\\привет.txt", &hello, true}}},
-    };
+    const char* archives[] = {"zip-stored",      "zip-deflated",    "zip-comment", "python-stored",
+                              "python-deflated", "python-streamed", "python-equal"};
+    const std::string data = ProgramFolder() + "zipdata" + Separator;
     Zip zip;
     REQUIRE(zip.Ready);
-    for (const Case& c : cases) {
-        printf("    archive: %s\n", c.File);
-        std::string path = ProgramFolder() + "zipdata" + Separator + c.File;
+    for (const char* name : archives) {
+        printf("    archive: %s\n", name);
         std::vector<FileEntry> entries;
-        REQUIRE(zip.Open(path, &entries));
-        REQUIRE(entries.size() == c.Items.size());
-        for (size_t i = 0; i < entries.size(); ++i) {
-            const Item& item = c.Items[i];
-            CHECK_TEXT(entries[i].Name, item.Name);
-            CHECK_EQ(entries[i].UnpackedSize, static_cast<uint32_t>(item.Data->size()));
-            CHECK_EQ(entries[i].Compressed != 0, item.Compressed);
-            if (item.Compressed) {
-                zip.CheckRefuses(entries[i], NoUnpacking);
-            } else {
-                zip.CheckExtracts(entries[i], *item.Data);
+        REQUIRE(zip.Open(data + name + ".zip", &entries));
+        std::vector<uint8_t> count = ReadBytes(data + name + ".count");
+        CHECK_EQ(entries.size(),
+                 static_cast<size_t>(atoi(std::string(count.begin(), count.end()).c_str())));
+        uint32_t compressed = 0;
+        for (const FileEntry& entry : entries) {
+            std::vector<uint8_t> expected;
+            std::string reference = ReferencePath(data + name, entry.Name);
+            if (!ReadBytes(reference, &expected)) {
+                check::Fail(__FILE__, __LINE__, "no reference " + check::Show(reference));
+                continue;
+            }
+            compressed += entry.Compressed;
+            for (uint32_t buffer : {4096u, 16384u, 1u << 20}) {
+                zip.Ops.SetBufferSize(buffer);
+                for (uint32_t chunk : zip.CheckExtracts(entry, expected)) CHECK(chunk <= buffer);
             }
         }
+        // Tools deflate what shrinks: text/words.txt at least.
+        if (strstr(name, "stored")) {
+            CHECK_EQ(compressed, 0u);
+        } else {
+            CHECK(compressed > 0);
+        }
+        CHECK(zip.Ops.CloseArchiveFile());
+    }
+
+    struct Refused {
+        const char* Archive;
+        const char* Message;
+    } refused[] = {{"zip-encrypted", Encrypted},
+                   {"zip-bzip2", "Метод сжатия 12 не поддерживается."}};
+    for (const Refused& r : refused) {
+        printf("    archive: %s\n", r.Archive);
+        std::vector<FileEntry> entries;
+        REQUIRE(zip.Open(data + r.Archive + ".zip", &entries));
+        CHECK_EQ(entries.size(), 2u);
+        for (const FileEntry& entry : entries) zip.CheckRefuses(entry, r.Message);
         CHECK(zip.Ops.CloseArchiveFile());
     }
 }

@@ -1,5 +1,7 @@
 #include "ZipWriter.h"
 
+#include <zlib.h>
+
 #include "tests/support/ByteWriter.h"
 
 namespace {
@@ -55,6 +57,27 @@ ZipItem DeflatedItem(const std::string& name, const std::vector<uint8_t>& plain)
         at += block;
     } while (at < plain.size());
     item.Data = out.Bytes;
+    return item;
+}
+
+ZipItem ZlibItem(const std::string& name, const std::vector<uint8_t>& plain, int level) {
+    ZipItem item;
+    item.Name = name;
+    item.Method = 8;
+    item.UnpackedSize = static_cast<uint32_t>(plain.size());
+    item.Crc = ZipCrc32(plain.data(), plain.size());
+    z_stream stream = {};
+    if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return item;
+    }
+    item.Data.resize(deflateBound(&stream, static_cast<uLong>(plain.size())));
+    stream.next_in = const_cast<uint8_t*>(plain.data());
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = item.Data.data();
+    stream.avail_out = static_cast<uInt>(item.Data.size());
+    deflate(&stream, Z_FINISH);
+    item.Data.resize(stream.total_out);
+    deflateEnd(&stream);
     return item;
 }
 

@@ -39,6 +39,9 @@ ZipItem StoredItem(const std::string& name, const std::vector<uint8_t>& data);
 // per 64 KiB block, so an item made with it is marked compressed.
 ZipItem DeflatedItem(const std::string& name, const std::vector<uint8_t>& plain);
 
+// Raw deflate data of plain made by zlib at that level.
+ZipItem ZlibItem(const std::string& name, const std::vector<uint8_t>& plain, int level = 9);
+
 std::vector<uint8_t> ZipLocalHeader(const ZipItem& item);
 std::vector<uint8_t> ZipCentralRecord(const ZipItem& item, uint32_t localOffset);
 // The end record, after a ZIP64 end record and its locator when count does not
