@@ -153,6 +153,8 @@ bool CFormReader::ExtractPlain(const FileEntry* entry, HANDLE out, void* memory)
     // Nothing is read or written for an entry that lies beyond the file.
     if (!InFile(entry->Offset, entry->StoredSize)) return Fail(MsgDataReadFailed);
     if (memory) {
+        // The host's block holds UnpackedSize bytes; a longer stored run would overrun it.
+        if (entry->StoredSize > entry->UnpackedSize) return Fail(MsgDataReadFailed);
         if (!ReadAt(entry->Offset, memory, entry->StoredSize)) return Fail(MsgDataReadFailed);
         DecodeChunk(entry, static_cast<uint8_t*>(memory), entry->StoredSize);
         return true;
