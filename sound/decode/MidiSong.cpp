@@ -74,7 +74,9 @@ void FillConfiguredGaps() {
     static const uint8_t empty[] = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,    1,    0,
                                     96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
     SDL_AudioSpec spec = {Rate, AUDIO_F32SYS, 2, BlockFrames};
-    MidiSong* song = Timidity_LoadSong(SDL_RWFromConstMem(empty, sizeof empty), &spec);
+    SDL_RWops* rw = SDL_RWFromConstMem(empty, sizeof empty);
+    MidiSong* song = Timidity_LoadSong(rw, &spec);
+    SDL_RWclose(rw);
     if (!song) return;
     if (song->tonebank[0] && song->tonebank[0]->tone) FillGaps(song->tonebank[0]->tone, false);
     if (song->drumset[0] && song->drumset[0]->tone) FillGaps(song->drumset[0]->tone, true);

@@ -296,6 +296,12 @@ bool SegmentToMidi(const uint8_t* data, size_t size, std::vector<uint8_t>* midi,
     });
     if (!builder.sequence) return false;
 
+    // The synthesizer ends a song at its last event; a key pressure for a key
+    // that is not sounding marks the segment's stated end without a sound.
+    if (length > builder.end) {
+        const uint8_t mark[] = {0xA0, 0, 0};
+        builder.Add(length, 1, mark, 3);
+    }
     std::stable_sort(builder.events.begin(), builder.events.end(),
                      [](const Event& a, const Event& b) {
                          return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
