@@ -130,7 +130,8 @@ void Builder::Items(const Chunk& list, size_t minimum, void (Builder::*item)(con
 }
 
 void Builder::Note(const uint8_t* item) {
-    int64_t tick = static_cast<int32_t>(Get32(item)) + static_cast<int16_t>(Get16(item + 12));
+    int64_t tick =
+        int64_t(static_cast<int32_t>(Get32(item))) + static_cast<int16_t>(Get16(item + 12));
     int32_t duration = static_cast<int32_t>(Get32(item + 4));
     uint8_t channel = Get32(item + 8) & 0x0F;
     uint8_t kind = item[14] & 0xF0;
@@ -156,7 +157,8 @@ void Builder::Note(const uint8_t* item) {
 // A curve moves a controller, the pitch wheel or the pressure from one value to
 // another over its duration; a few steps of a line are close enough.
 void Builder::Curve(const uint8_t* item) {
-    int64_t start = static_cast<int32_t>(Get32(item)) + static_cast<int16_t>(Get16(item + 16));
+    int64_t start =
+        int64_t(static_cast<int32_t>(Get32(item))) + static_cast<int16_t>(Get16(item + 16));
     int32_t duration = std::max(static_cast<int32_t>(Get32(item + 4)), 0);
     uint8_t channel = Get32(item + 12) & 0x0F;
     int from = static_cast<int16_t>(Get16(item + 18));
