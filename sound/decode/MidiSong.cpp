@@ -55,10 +55,6 @@ void FillGaps(ToneBankElement* tones, bool drums) {
                 break;
             }
         }
-        if (best < 0 && !drums) {
-            for (int candidate = 0; candidate < 128 && best < 0; ++candidate)
-                if (present[candidate]) best = candidate;
-        }
         if (best < 0) continue;
         char* name = static_cast<char*>(malloc(strlen(tones[best].name) + 1));
         if (!name) continue;
