@@ -18,7 +18,8 @@
 //                   +0 start, +4 duration, +12 channel, +16 offset, +18 start
 //                   value, +20 end value, +24 type, +26 controller
 //         'tetr'  item size, then items: +0 time, then the tempo (double) last
-//         RIFF 'DMBT' LIST 'lbdl' LIST 'lbnd' ('bdih' or 'bd2h': time)
+//         RIFF 'DMBT' LIST 'lbdl' LIST 'lbnd' ('bdih': +0 time, or 'bd2h':
+//                     +0 logical time, +4 time)
 //                     RIFF 'DMBD' LIST 'lbil' LIST 'lbin' 'bins': +0 patch,
 //                     +24 channel, +28 flags, +32 pan, +33 volume
 #include <stdint.h>
@@ -235,8 +236,11 @@ void Builder::Band(const Chunk& dmbt) {
             if (!IsForm(band, "lbnd")) return;
             int64_t tick = 0;
             EachChunk(band.data + 4, band.size - 4, [this, &tick](const Chunk& part) {
-                if ((Is(part.id, "bdih") || Is(part.id, "bd2h")) && part.size >= 4)
+                // 'bd2h' gives the logical time, then the time the band sounds.
+                if (Is(part.id, "bdih") && part.size >= 4)
                     tick = static_cast<int32_t>(Get32(part.data));
+                if (Is(part.id, "bd2h") && part.size >= 8)
+                    tick = static_cast<int32_t>(Get32(part.data + 4));
                 if (!IsForm(part, "DMBD")) return;
                 EachChunk(part.data + 4, part.size - 4, [this, tick](const Chunk& lbil) {
                     if (!IsForm(lbil, "lbil")) return;
