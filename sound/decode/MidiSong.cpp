@@ -96,7 +96,8 @@ bool StartSynth() {
 
 class MidiSource : public Source {
 public:
-    MidiSource(MidiSong* song, int repeats) : song_(song), repeats_(repeats) {}
+    MidiSource(MidiSong* song, int repeats, uint32_t loopMs)
+        : song_(song), repeats_(repeats), loopMs_(loopMs) {}
     ~MidiSource() override { Timidity_FreeSong(song_); }
     int Rate() const override { return sound::Rate; }
     size_t Read(float* out, size_t frames) override;
@@ -106,6 +107,7 @@ private:
 
     MidiSong* song_;
     int repeats_;
+    uint32_t loopMs_;
     float block_[BlockFrames * 2];
     size_t blockFrames_ = 0;
     size_t blockAt_ = 0;
@@ -120,6 +122,7 @@ bool MidiSource::RenderBlock() {
             if (repeats_ == 0) return false;
             if (repeats_ > 0) --repeats_;
             Timidity_Start(song_);
+            if (loopMs_) Timidity_Seek(song_, loopMs_);
         }
         const Sint32 bytes = BlockFrames * 2 * sizeof(float);
         int got = Timidity_PlaySome(song_, block_, bytes);
@@ -164,7 +167,8 @@ void SetPatchFolder(const char* folder) {
     patchFolder = folder ? folder : "";
 }
 
-std::unique_ptr<Source> OpenMidiSong(std::vector<uint8_t> midi, int repeats, OpenError* error) {
+std::unique_ptr<Source> OpenMidiSong(std::vector<uint8_t> midi, int repeats, uint32_t loopMs,
+                                     OpenError* error) {
     std::vector<uint8_t> clean;
     if (midi.size() > MaxMidiSize || !CleanMidi(midi.data(), midi.size(), &clean)) {
         if (error) *error = OpenError::Format;
@@ -184,7 +188,7 @@ std::unique_ptr<Source> OpenMidiSong(std::vector<uint8_t> midi, int repeats, Ope
     }
     Timidity_Start(song);
     if (error) *error = OpenError::None;
-    return std::unique_ptr<Source>(new MidiSource(song, repeats));
+    return std::unique_ptr<Source>(new MidiSource(song, repeats, loopMs));
 }
 
 }  // namespace sound

@@ -318,6 +318,62 @@ TEST(SegmentSoundsAsTheSameNotesInMidi) {
     CHECK_EQ(forever.size() / 2, size_t(30 * 44100));
 }
 
+// The song a segment with a loop plays, written out: up to the loop's end, the
+// loop repeats times, then the rest; what starts in a part ends with it.
+songwriter::Song Unrolled(const songwriter::Song& song, int repeats) {
+    songwriter::Song out = song;
+    out.notes.clear();
+    out.programs.clear();
+    out.loopStart = out.loopEnd = out.repeats = 0;
+    uint32_t span = song.loopEnd - song.loopStart;
+    auto copy = [&](uint32_t from, uint32_t to, uint32_t at) {
+        for (const songwriter::Note& n : song.notes)
+            if (n.tick >= from && n.tick < to)
+                out.notes.push_back({at + n.tick - from, std::min(n.tick + n.duration, to) - n.tick,
+                                     n.channel, n.key, n.velocity});
+        for (const songwriter::Program& p : song.programs)
+            if (p.tick >= from && p.tick < to)
+                out.programs.push_back({at + p.tick - from, p.channel, p.program});
+    };
+    copy(0, song.loopEnd, 0);
+    for (int k = 0; k < repeats; ++k) copy(song.loopStart, song.loopEnd, song.loopEnd + k * span);
+    copy(song.loopEnd, UINT32_MAX, song.loopEnd + repeats * span);
+    out.length = song.length + repeats * span;
+    return out;
+}
+
+TEST(SegmentLoopsPlayAsTheirHeaderSays) {
+    songwriter::Song tune = songwriter::Tune(4);
+    tune.loopStart = 4 * songwriter::Quarter;  // the second and third bars
+    tune.loopEnd = 12 * songwriter::Quarter;
+    tune.repeats = 2;
+    std::vector<float> looped =
+        RenderSong(scratch.Write("loop.sgt", songwriter::Segment(tune)), 120 * 44100);
+    std::vector<float> written =
+        RenderSong(scratch.Write("unrolled.mid", songwriter::Midi(Unrolled(tune, 2))), 120 * 44100);
+    REQUIRE(!written.empty());
+    CHECK(looped == written);
+    size_t expected = static_cast<size_t>(32 * 60.0 / 132 * 44100);
+    CHECK(written.size() / 2 + 1024 >= expected && written.size() / 2 <= expected + 1024);
+
+    // For ever: the part up to the loop's end, then the loop again and again.
+    tune.repeats = 0xFFFFFFFF;
+    std::vector<float> forever =
+        RenderSong(scratch.Write("loops.sgt", songwriter::Segment(tune)), 40 * 44100);
+    CHECK_EQ(forever.size() / 2, size_t(40 * 44100));
+    for (bool audible : AudibleSeconds(forever)) CHECK(audible);
+    // The first repeat starts with the loop's start (within the millisecond a seek can hit).
+    size_t loopStart = static_cast<size_t>(4 * 60.0 / 132 * 44100);
+    size_t loopEnd = static_cast<size_t>(12 * 60.0 / 132 * 44100);
+    std::vector<float> original(forever.begin() + loopStart * 2,
+                                forever.begin() + (loopStart + 44100) * 2);
+    std::vector<float> repeat(forever.begin() + loopEnd * 2,
+                              forever.begin() + (loopEnd + 44100) * 2);
+    double snr = AlignedSnr(repeat, original, 100);
+    if (!(snr >= 20))
+        check::Fail(__FILE__, __LINE__, "repeat unlike the loop: SNR " + std::to_string(snr));
+}
+
 TEST(SegmentsWithoutASequenceAreRefused) {
     songwriter::Song tune = songwriter::Tune(2);
     OpenError error = OpenError::None;

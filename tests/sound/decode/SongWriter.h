@@ -27,6 +27,7 @@ struct Song {
     double bpm = 120.0;
     uint32_t length = 0;  // in ticks; the segment's stated length and the MIDI end
     uint32_t repeats = 0;
+    uint32_t loopStart = 0, loopEnd = 0;  // in the segment only; 0, 0: the whole of it
     std::vector<Note> notes;
     std::vector<Program> programs;  // a band track in the segment
 };
@@ -172,7 +173,7 @@ inline std::vector<uint8_t> BandTrack(const Song& song) {
 
 inline std::vector<uint8_t> SegmentHeader(const Song& song) {
     ByteWriter w;
-    w.U32(song.repeats).U32(song.length).U32(0).U32(0).U32(0).U32(0);
+    w.U32(song.repeats).U32(song.length).U32(0).U32(song.loopStart).U32(song.loopEnd).U32(0);
     return Chunk("segh", w.Bytes);
 }
 

@@ -31,12 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #elif defined(FUZZ_KIND_module)
     source = sound::OpenModuleSong(std::vector<uint8_t>(data, data + size), &error);
 #elif defined(FUZZ_KIND_midi)
-    source = sound::OpenMidiSong(std::vector<uint8_t>(data, data + size), 0, &error);
+    source = sound::OpenMidiSong(std::vector<uint8_t>(data, data + size), 0, 0, &error);
 #else
     std::vector<uint8_t> midi;
     int repeats = 0;
-    if (sound::SegmentToMidi(data, size, &midi, &repeats))
-        source = sound::OpenMidiSong(std::move(midi), repeats ? 1 : 0, &error);
+    uint32_t loopMs = 0;
+    if (sound::SegmentToMidi(data, size, &midi, &repeats, &loopMs))
+        source = sound::OpenMidiSong(std::move(midi), repeats ? 1 : 0, loopMs, &error);
 #endif
     if (source) Render(source.get(), 2 * 44100);
     return 0;

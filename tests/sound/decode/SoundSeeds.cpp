@@ -66,6 +66,11 @@ int main(int argc, char** argv) {
         tune.repeats = 2;
         WriteBytes(out + "repeats.sgt", songwriter::Segment(tune));
         WriteBytes(out + "style.sgt", songwriter::StyleSegment(tune));
+        tune.loopStart = songwriter::Quarter;
+        tune.loopEnd = 5 * songwriter::Quarter;
+        WriteBytes(out + "loop.sgt", songwriter::Segment(tune));
+        tune.repeats = 0xFFFFFFFF;
+        WriteBytes(out + "loops.sgt", songwriter::Segment(tune));
     }
     return 0;
 }
