@@ -20,6 +20,8 @@ namespace {
 
 const int Rate = 44100;
 const int BlockFrames = 1024;
+// Real MIDI files are a few hundred KiB at most.
+const size_t MaxMidiSize = 16u << 20;
 
 std::string patchFolder;
 bool synthReady = false;
@@ -53,10 +55,6 @@ void FillGaps(ToneBankElement* tones, bool drums) {
                 break;
             }
         }
-        if (best < 0 && !drums) {
-            for (int candidate = 0; candidate < 128 && best < 0; ++candidate)
-                if (present[candidate]) best = candidate;
-        }
         if (best < 0) continue;
         char* name = static_cast<char*>(malloc(strlen(tones[best].name) + 1));
         if (!name) continue;
@@ -74,7 +72,9 @@ void FillConfiguredGaps() {
     static const uint8_t empty[] = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,    1,    0,
                                     96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
     SDL_AudioSpec spec = {Rate, AUDIO_F32SYS, 2, BlockFrames};
-    MidiSong* song = Timidity_LoadSong(SDL_RWFromConstMem(empty, sizeof empty), &spec);
+    SDL_RWops* rw = SDL_RWFromConstMem(empty, sizeof empty);
+    MidiSong* song = Timidity_LoadSong(rw, &spec);
+    SDL_RWclose(rw);
     if (!song) return;
     if (song->tonebank[0] && song->tonebank[0]->tone) FillGaps(song->tonebank[0]->tone, false);
     if (song->drumset[0] && song->drumset[0]->tone) FillGaps(song->drumset[0]->tone, true);
@@ -96,7 +96,8 @@ bool StartSynth() {
 
 class MidiSource : public Source {
 public:
-    MidiSource(MidiSong* song, int repeats) : song_(song), repeats_(repeats) {}
+    MidiSource(MidiSong* song, int repeats, uint32_t loopMs)
+        : song_(song), repeats_(repeats), loopMs_(loopMs) {}
     ~MidiSource() override { Timidity_FreeSong(song_); }
     int Rate() const override { return sound::Rate; }
     size_t Read(float* out, size_t frames) override;
@@ -106,6 +107,7 @@ private:
 
     MidiSong* song_;
     int repeats_;
+    uint32_t loopMs_;
     float block_[BlockFrames * 2];
     size_t blockFrames_ = 0;
     size_t blockAt_ = 0;
@@ -120,6 +122,7 @@ bool MidiSource::RenderBlock() {
             if (repeats_ == 0) return false;
             if (repeats_ > 0) --repeats_;
             Timidity_Start(song_);
+            if (loopMs_) Timidity_Seek(song_, loopMs_);
         }
         const Sint32 bytes = BlockFrames * 2 * sizeof(float);
         int got = Timidity_PlaySome(song_, block_, bytes);
@@ -164,17 +167,19 @@ void SetPatchFolder(const char* folder) {
     patchFolder = folder ? folder : "";
 }
 
-std::unique_ptr<Source> OpenMidiSong(std::vector<uint8_t> midi, int repeats, OpenError* error) {
+std::unique_ptr<Source> OpenMidiSong(std::vector<uint8_t> midi, int repeats, uint32_t loopMs,
+                                     OpenError* error) {
+    std::vector<uint8_t> clean;
+    if (midi.size() > MaxMidiSize || !CleanMidi(midi.data(), midi.size(), &clean)) {
+        if (error) *error = OpenError::Format;
+        return nullptr;
+    }
     if (!StartSynth()) {
         if (error) *error = OpenError::FileNotFound;
         return nullptr;
     }
-    if (midi.size() > 0x7FFFFFFF) {
-        if (error) *error = OpenError::Format;
-        return nullptr;
-    }
     SDL_AudioSpec spec = {Rate, AUDIO_F32SYS, 2, BlockFrames};
-    SDL_RWops* rw = SDL_RWFromConstMem(midi.data(), static_cast<int>(midi.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(clean.data(), static_cast<int>(clean.size()));
     MidiSong* song = Timidity_LoadSong(rw, &spec);
     SDL_RWclose(rw);
     if (!song) {
@@ -183,7 +188,7 @@ std::unique_ptr<Source> OpenMidiSong(std::vector<uint8_t> midi, int repeats, Ope
     }
     Timidity_Start(song);
     if (error) *error = OpenError::None;
-    return std::unique_ptr<Source>(new MidiSource(song, repeats));
+    return std::unique_ptr<Source>(new MidiSource(song, repeats, loopMs));
 }
 
 }  // namespace sound

@@ -18,7 +18,8 @@
 //                   +0 start, +4 duration, +12 channel, +16 offset, +18 start
 //                   value, +20 end value, +24 type, +26 controller
 //         'tetr'  item size, then items: +0 time, then the tempo (double) last
-//         RIFF 'DMBT' LIST 'lbdl' LIST 'lbnd' ('bdih' or 'bd2h': time)
+//         RIFF 'DMBT' LIST 'lbdl' LIST 'lbnd' ('bdih': +0 time, or 'bd2h':
+//                     +0 logical time, +4 time)
 //                     RIFF 'DMBD' LIST 'lbil' LIST 'lbin' 'bins': +0 patch,
 //                     +24 channel, +28 flags, +32 pan, +33 volume
 #include <stdint.h>
@@ -36,6 +37,10 @@ const int Ticks = 768;
 const uint32_t MaxTick = 0x0FFFFFFF;
 const size_t MaxEvents = 1 << 20;
 const uint32_t RepeatInfinite = 0xFFFFFFFF;
+
+uint32_t Clamp(int64_t tick) {
+    return static_cast<uint32_t>(std::min<int64_t>(std::max<int64_t>(tick, 0), MaxTick));
+}
 
 uint32_t Get32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -77,7 +82,8 @@ bool IsForm(const Chunk& chunk, const char* form) {
 
 struct Event {
     uint32_t tick;
-    int order;  // at one tick: notes end, then settings change, then notes start
+    uint32_t from;  // a note's end belongs where the note starts
+    int order;      // at one tick: notes end, then settings change, then notes start
     uint8_t bytes[6];
     uint8_t length;
 };
@@ -88,20 +94,21 @@ public:
     uint32_t end = 0;
     std::vector<Event> events;
 
-    void Add(int64_t tick, int order, const uint8_t* bytes, uint8_t length) {
+    void Add(int64_t tick, int order, const uint8_t* bytes, uint8_t length, int64_t from = -1) {
         if (events.size() >= MaxEvents) return;
         Event event;
-        event.tick = static_cast<uint32_t>(std::min<int64_t>(std::max<int64_t>(tick, 0), MaxTick));
+        event.tick = Clamp(tick);
+        event.from = from < 0 ? event.tick : Clamp(from);
         event.order = order;
         memcpy(event.bytes, bytes, length);
         event.length = length;
         events.push_back(event);
         end = std::max(end, event.tick);
     }
-    void Channel(int64_t tick, int order, uint8_t status, uint8_t a, uint8_t b) {
+    void Channel(int64_t tick, int order, uint8_t status, uint8_t a, uint8_t b, int64_t from = -1) {
         uint8_t bytes[3] = {status, static_cast<uint8_t>(a & 0x7F), static_cast<uint8_t>(b & 0x7F)};
         uint8_t kind = status & 0xF0;
-        Add(tick, order, bytes, kind == 0xC0 || kind == 0xD0 ? 2 : 3);
+        Add(tick, order, bytes, kind == 0xC0 || kind == 0xD0 ? 2 : 3, from);
     }
 
     void Sequence(const Chunk& seqt);
@@ -130,7 +137,8 @@ void Builder::Items(const Chunk& list, size_t minimum, void (Builder::*item)(con
 }
 
 void Builder::Note(const uint8_t* item) {
-    int64_t tick = static_cast<int32_t>(Get32(item)) + static_cast<int16_t>(Get16(item + 12));
+    int64_t tick =
+        int64_t(static_cast<int32_t>(Get32(item))) + static_cast<int16_t>(Get16(item + 12));
     int32_t duration = static_cast<int32_t>(Get32(item + 4));
     uint8_t channel = Get32(item + 8) & 0x0F;
     uint8_t kind = item[14] & 0xF0;
@@ -139,7 +147,7 @@ void Builder::Note(const uint8_t* item) {
         case 0x90:
             if (b == 0) break;
             Channel(tick, 2, 0x90 | channel, a, b);
-            Channel(tick + std::max(duration, 0), 0, 0x80 | channel, a, 0);
+            Channel(tick + std::max(duration, 0), 0, 0x80 | channel, a, 0, tick);
             break;
         case 0xA0:
         case 0xB0:
@@ -156,7 +164,8 @@ void Builder::Note(const uint8_t* item) {
 // A curve moves a controller, the pitch wheel or the pressure from one value to
 // another over its duration; a few steps of a line are close enough.
 void Builder::Curve(const uint8_t* item) {
-    int64_t start = static_cast<int32_t>(Get32(item)) + static_cast<int16_t>(Get16(item + 16));
+    int64_t start =
+        int64_t(static_cast<int32_t>(Get32(item))) + static_cast<int16_t>(Get16(item + 16));
     int32_t duration = std::max(static_cast<int32_t>(Get32(item + 4)), 0);
     uint8_t channel = Get32(item + 12) & 0x0F;
     int from = static_cast<int16_t>(Get16(item + 18));
@@ -233,8 +242,11 @@ void Builder::Band(const Chunk& dmbt) {
             if (!IsForm(band, "lbnd")) return;
             int64_t tick = 0;
             EachChunk(band.data + 4, band.size - 4, [this, &tick](const Chunk& part) {
-                if ((Is(part.id, "bdih") || Is(part.id, "bd2h")) && part.size >= 4)
+                // 'bd2h' gives the logical time, then the time the band sounds.
+                if (Is(part.id, "bdih") && part.size >= 4)
                     tick = static_cast<int32_t>(Get32(part.data));
+                if (Is(part.id, "bd2h") && part.size >= 8)
+                    tick = static_cast<int32_t>(Get32(part.data + 4));
                 if (!IsForm(part, "DMBD")) return;
                 EachChunk(part.data + 4, part.size - 4, [this, tick](const Chunk& lbil) {
                     if (!IsForm(lbil, "lbil")) return;
@@ -273,20 +285,68 @@ void Put32Big(std::vector<uint8_t>* out, uint32_t value) {
         out->push_back(static_cast<uint8_t>(value >> shift));
 }
 
+bool IsTempo(const Event& event) {
+    return event.length == 6 && event.bytes[0] == 0xFF && event.bytes[1] == 0x51;
+}
+
+uint32_t TempoOf(const Event& event) {
+    return (event.bytes[3] << 16) | (event.bytes[4] << 8) | event.bytes[5];
+}
+
+// The tempo event in force just before tick (null: the default tempo).
+const Event* TempoBefore(const std::vector<Event>& events, uint32_t tick) {
+    const Event* found = nullptr;
+    for (const Event& event : events)
+        if (IsTempo(event) && event.tick < tick) found = &event;
+    return found;
+}
+
+// Milliseconds from the start to tick, through the tempo changes.
+uint32_t Milliseconds(const std::vector<Event>& events, uint32_t tick) {
+    double micros = 0;
+    uint32_t at = 0, tempo = 500000;
+    for (const Event& event : events) {
+        if (event.tick >= tick) break;
+        if (!IsTempo(event)) continue;
+        micros += double(event.tick - at) * tempo / Ticks;
+        at = event.tick;
+        tempo = TempoOf(event);
+    }
+    micros += double(tick - at) * tempo / Ticks;
+    return static_cast<uint32_t>(std::min(micros / 1000 + 0.5, 4e9));
+}
+
+// Copies the events that start in [from, to) so that from lands at at; notes
+// still sounding at to end there.
+void CopyRange(const std::vector<Event>& events, uint32_t from, uint32_t to, uint32_t at,
+               std::vector<Event>* out) {
+    for (const Event& event : events) {
+        if (event.from < from || event.from >= to || out->size() >= MaxEvents) continue;
+        Event copy = event;
+        copy.tick = Clamp(int64_t(at) + std::min(event.tick, to) - from);
+        copy.from = Clamp(int64_t(at) + event.from - from);
+        out->push_back(copy);
+    }
+}
+
 }  // namespace
 
-bool SegmentToMidi(const uint8_t* data, size_t size, std::vector<uint8_t>* midi, int* repeats) {
+bool SegmentToMidi(const uint8_t* data, size_t size, std::vector<uint8_t>* midi, int* repeats,
+                   uint32_t* loopMs) {
     if (size < 12 || !Is(data, "RIFF") || !Is(data + 8, "DMSG")) return false;
     size_t body = std::min<size_t>(Get32(data + 4), size - 8);
     if (body < 4) return false;
     Builder builder;
-    uint32_t length = 0;
+    uint32_t length = 0, loopStart = 0, loopEnd = 0;
     uint32_t repeatCount = 0;
     EachChunk(data + 12, body - 4, [&](const Chunk& chunk) {
         if (Is(chunk.id, "segh") && chunk.size >= 8) {
             repeatCount = Get32(chunk.data);
-            int32_t stated = static_cast<int32_t>(Get32(chunk.data + 4));
-            length = static_cast<uint32_t>(std::min<int64_t>(std::max(stated, 0), MaxTick));
+            length = Clamp(static_cast<int32_t>(Get32(chunk.data + 4)));
+            if (chunk.size >= 20) {
+                loopStart = Clamp(static_cast<int32_t>(Get32(chunk.data + 12)));
+                loopEnd = Clamp(static_cast<int32_t>(Get32(chunk.data + 16)));
+            }
         }
         if (IsForm(chunk, "trkl")) {
             EachChunk(chunk.data + 4, chunk.size - 4, [&](const Chunk& track) {
@@ -296,20 +356,67 @@ bool SegmentToMidi(const uint8_t* data, size_t size, std::vector<uint8_t>* midi,
     });
     if (!builder.sequence) return false;
 
-    std::stable_sort(builder.events.begin(), builder.events.end(),
-                     [](const Event& a, const Event& b) {
-                         return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
-                     });
+    auto byTime = [](const Event& a, const Event& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+    };
+    std::vector<Event>& events = builder.events;
+    std::stable_sort(events.begin(), events.end(), byTime);
+    length = std::max(length, builder.end);
+    *repeats = repeatCount == RepeatInfinite
+                   ? RepeatForever
+                   : static_cast<int>(std::min<uint32_t>(repeatCount, 0x7FFFFFFF));
+    *loopMs = 0;
+
+    // A loop inside the segment: the part up to its end plays first, then the
+    // loop as often as the header says, then the rest. Played for ever, the
+    // synthesizer goes back to the loop's start each time instead.
+    std::vector<Event> out;
+    uint32_t end = length;
+    if (repeatCount != 0 && loopEnd > loopStart && loopEnd <= length) {
+        CopyRange(events, 0, loopEnd, 0, &out);
+        if (repeatCount == RepeatInfinite) {
+            end = loopEnd;
+            *loopMs = Milliseconds(events, loopStart);
+        } else {
+            uint32_t span = loopEnd - loopStart;
+            const Event* startTempo = TempoBefore(events, loopStart + 1);
+            const Event* endTempo = TempoBefore(events, loopEnd);
+            uint64_t copies = std::min<uint64_t>(repeatCount, (MaxTick - length) / span);
+            for (uint64_t k = 0; k < copies && out.size() < MaxEvents; ++k) {
+                uint32_t at = static_cast<uint32_t>(loopEnd + k * span);
+                if (startTempo != endTempo) {
+                    Event tempo = startTempo
+                                      ? *startTempo
+                                      : Event{0, 0, 1, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, 6};
+                    tempo.tick = tempo.from = at;
+                    out.push_back(tempo);
+                }
+                CopyRange(events, loopStart, loopEnd, at, &out);
+            }
+            uint32_t tail = static_cast<uint32_t>(loopEnd + copies * span);
+            CopyRange(events, loopEnd, MaxTick + 1, tail, &out);
+            end = static_cast<uint32_t>(length + copies * span);
+            *repeats = 0;
+        }
+        std::stable_sort(out.begin(), out.end(), byTime);
+    } else {
+        out.swap(events);
+    }
+
+    // The synthesizer ends a song at its last event; a key pressure for a key
+    // that is not sounding marks the segment's stated end without a sound.
+    uint32_t last = out.empty() ? 0 : out.back().tick;
+    if (end > last) out.push_back(Event{end, end, 1, {0xA0, 0, 0}, 3});
+
     std::vector<uint8_t> track;
     uint32_t now = 0;
-    for (const Event& event : builder.events) {
+    for (const Event& event : out) {
         PutNumber(&track, event.tick - now);
         now = event.tick;
         track.insert(track.end(), event.bytes, event.bytes + event.length);
     }
-    PutNumber(&track, std::max(length, builder.end) - now);
-    const uint8_t endOfTrack[] = {0xFF, 0x2F, 0x00};
-    track.insert(track.end(), endOfTrack, endOfTrack + 3);
+    const uint8_t endOfTrack[] = {0x00, 0xFF, 0x2F, 0x00};
+    track.insert(track.end(), endOfTrack, endOfTrack + sizeof endOfTrack);
 
     midi->clear();
     const uint8_t header[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, Ticks >> 8, Ticks & 0xFF};
@@ -318,9 +425,6 @@ bool SegmentToMidi(const uint8_t* data, size_t size, std::vector<uint8_t>* midi,
     midi->insert(midi->end(), trackId, trackId + 4);
     Put32Big(midi, static_cast<uint32_t>(track.size()));
     midi->insert(midi->end(), track.begin(), track.end());
-    *repeats = repeatCount == RepeatInfinite
-                   ? RepeatForever
-                   : static_cast<int>(std::min<uint32_t>(repeatCount, 0x7FFFFFFF));
     return true;
 }
 

@@ -34,13 +34,14 @@ std::unique_ptr<Source> OpenSong(const char* path, OpenError* error) {
     bytes.reset();
 
     if ((data.size() >= 4 && memcmp(data.data(), "MThd", 4) == 0) || IsRiff(data, "RMID"))
-        return OpenMidiSong(std::move(data), 0, error);
+        return OpenMidiSong(std::move(data), 0, 0, error);
     if (IsRiff(data, "DMSG")) {
         std::vector<uint8_t> midi;
         int repeats = 0;
-        if (!SegmentToMidi(data.data(), data.size(), &midi, &repeats))
+        uint32_t loopMs = 0;
+        if (!SegmentToMidi(data.data(), data.size(), &midi, &repeats, &loopMs))
             return Fail(error, OpenError::Format);
-        return OpenMidiSong(std::move(midi), repeats, error);
+        return OpenMidiSong(std::move(midi), repeats, loopMs, error);
     }
     if (LooksLikeModule(data)) return OpenModuleSong(data, error);
     return Fail(error, OpenError::Format);
