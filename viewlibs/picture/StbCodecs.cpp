@@ -1,0 +1,90 @@
+// stb_image decodes the common formats, stb_image_write writes PNG.
+#include "Picture.h"
+
+#include <string.h>
+
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#define STBI_ONLY_GIF
+#define STBI_ONLY_PSD
+#define STBI_MAX_DIMENSIONS 16384
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#define STBI_WRITE_NO_STDIO
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace {
+
+const uint8_t PngMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Name and bits per pixel from the header; stb_image tells only the channel count.
+void Describe(const uint8_t* data, size_t size, int channels, Picture& picture) {
+    picture.Depth = static_cast<uint32_t>(channels) * 8;
+    if (size >= 26 && memcmp(data, PngMagic, 8) == 0) {
+        static const uint8_t Channels[7] = {1, 0, 3, 1, 2, 0, 4};
+        picture.Format = "PNG";
+        if (data[25] < 7) picture.Depth = data[24] * Channels[data[25]];
+    } else if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
+        picture.Format = "JPEG";
+    } else if (size >= 30 && data[0] == 'B' && data[1] == 'M') {
+        picture.Format = "BMP";
+        picture.Depth = ReadU32(data + 14) == 12 ? ReadU16(data + 24) : ReadU16(data + 28);
+    } else if (size >= 11 && memcmp(data, "GIF", 3) == 0) {
+        picture.Format = "GIF";
+        picture.Depth = (data[10] & 7) + 1;
+    } else if (size >= 24 && memcmp(data, "8BPS", 4) == 0) {
+        picture.Format = "PSD";
+        picture.Depth = (data[12] << 8 | data[13]) * (data[22] << 8 | data[23]);
+    } else {
+        picture.Format = "TGA";
+        if (size >= 18) picture.Depth = data[16];
+    }
+}
+
+void AppendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+PictureStatus DecodeWithStb(const uint8_t* data, size_t size, Picture& picture) {
+    if (size > 0x7FFFFFFF) return PictureStatus::Unsupported;
+    const int length = static_cast<int>(size);
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(data, length, &width, &height, &channels))
+        return PictureStatus::Unsupported;
+    if (!PictureSizeAllowed(static_cast<uint32_t>(width), static_cast<uint32_t>(height)))
+        return PictureStatus::TooLarge;
+    uint8_t* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
+    if (!pixels) return PictureStatus::Unsupported;
+    if (!AllocatePicture(picture, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
+        stbi_image_free(pixels);
+        return PictureStatus::TooLarge;
+    }
+    memcpy(picture.Pixels.data(), pixels, picture.Pixels.size());
+    stbi_image_free(pixels);
+    picture.HasAlpha = channels == 2 || channels == 4;
+    Describe(data, size, channels, picture);
+    return PictureStatus::Ok;
+}
+
+std::vector<uint8_t> EncodePng(const Picture& picture) {
+    std::vector<uint8_t> png;
+    if (picture.Pixels.size() != static_cast<size_t>(picture.Width) * picture.Height * 4 ||
+        picture.Pixels.empty())
+        return png;
+    const int stride = static_cast<int>(picture.Width * 4);
+    if (!stbi_write_png_to_func(AppendBytes, &png, static_cast<int>(picture.Width),
+                                static_cast<int>(picture.Height), 4, picture.Pixels.data(), stride))
+        png.clear();
+    return png;
+}
