@@ -160,6 +160,11 @@ void CListPage::Notify(const NMHDR* header) {
             }
             return;
         }
+        case NM_DBLCLK: {
+            int item = reinterpret_cast<const NMITEMACTIVATE*>(header)->iItem;
+            if (item >= 0) App.ViewEntry(item);
+            return;
+        }
         case LVN_KEYDOWN: {
             // Ctrl+A selects every row.
             const NMLVKEYDOWN* key = reinterpret_cast<const NMLVKEYDOWN*>(header);

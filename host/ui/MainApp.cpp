@@ -11,6 +11,7 @@
 #include "host/core/Layout.h"
 #include "host/core/PathTools.h"
 #include "host/core/Text.h"
+#include "host/core/View.h"
 #include "Pages.h"
 #include "Window.h"
 #include "res/resource.h"
@@ -566,6 +567,88 @@ void MainApp::ShowFormLibAbout() {
     if (SelectedFormLib < 0) return;
     const char* about = FormLib(SelectedFormLib).GetAboutText();
     Prompts->ShowMessage(about ? about : "", "О плагине", false);
+}
+
+// Viewing.
+
+namespace {
+
+// The main window around a ViewLib's Show: disabled so that no command of ours
+// arrives through the player's message loop, then the focus as the view left it.
+class CMainViewWindows : public CViewWindows {
+public:
+    CMainViewWindows(HWND main, HWND list) : Main(main), List(list) {}
+    HWND Owner() override { return Main; }
+    void BeginShow() override { EnableWindow(Main, FALSE); }
+    void EndShow(bool memoryMode) override {
+        EnableWindow(Main, TRUE);
+        SetFocus(memoryMode ? List : Main);
+    }
+
+private:
+    HWND Main;
+    HWND List;
+};
+
+}  // namespace
+
+bool MainApp::ViewEntry(int32_t item) {
+    if (ViewLibCount == 0) {
+        ReportMessage("Нет загруженных библиотек просмотра.");
+        return false;
+    }
+    // The entry list is virtual: its row is the entry's index.
+    if (!Open || item < 0 || static_cast<uint32_t>(item) >= Open->EntryCount) return false;
+    return ViewThrough(static_cast<uint32_t>(item), Settings->Record.AutoView != 0, 0, 0, 0,
+                       nullptr);
+}
+
+bool MainApp::ViewWithLib(int32_t method, uint32_t limit, uint32_t entry, uint32_t viewLib,
+                          const char* extension) {
+    return ViewThrough(entry, false, method, limit, viewLib, extension);
+}
+
+// extension null: the whole double click (ViewEntry); otherwise one ViewWithLib.
+bool MainApp::ViewThrough(uint32_t entry, bool autoView, int32_t method, uint32_t limit,
+                          uint32_t viewLib, const char* extension) {
+    if (!Open) return false;
+    ViewContext context = {&FormLib(Open->FormLibIndex), Open->Entries.get(),    Open->EntryCount,
+                           Loader->ViewLibs.data(),      Loader->ViewLibCount(), ProgramFolder};
+    CMainViewWindows windows(Window->Handle(), ListPage->List());
+    CViewer viewer(context, windows, *this);
+    if (extension) return viewer.ViewWithLib(method, limit, entry, viewLib, extension);
+    return viewer.ViewEntry(entry, autoView, SelectedViewLib, Settings->Record.ExtractBufferSize);
+}
+
+// View page.
+
+void MainApp::ShowViewLibExtensions(int32_t index) {
+    if (index < 0 || static_cast<uint32_t>(index) >= Loader->ViewLibCount()) return;
+    ViewInfo info = {};
+    Loader->ViewLibs[static_cast<size_t>(index)].Operations.GetInfo(&info);
+    std::vector<const char*> extensions;
+    const char* text = info.Extensions;
+    for (uint32_t i = 0; text && i < info.ExtensionCount; ++i) {
+        extensions.push_back(text);
+        text += strlen(text) + 1;
+    }
+    ViewPage->ShowExtensions(extensions);
+    SelectedViewLib = index;
+}
+
+void MainApp::ShowViewLibOptions() {
+    if (SelectedViewLib < 0) return;
+    const ViewLibRecord& lib = Loader->ViewLibs[static_cast<size_t>(SelectedViewLib)];
+    if (!lib.Operations.ShowOptions(static_cast<HINSTANCE>(lib.Module), Window->Handle())) {
+        Prompts->ShowMessage("Нет опций", "Сообщение", true);
+    }
+}
+
+void MainApp::ShowViewLibAbout() {
+    if (SelectedViewLib < 0) return;
+    const char* about =
+        Loader->ViewLibs[static_cast<size_t>(SelectedViewLib)].Operations.GetAboutText();
+    Prompts->ShowMessage(about ? about : "", "О плагине", true);
 }
 
 // Options page.

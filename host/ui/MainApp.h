@@ -79,6 +79,14 @@ public:
     // Selection page.
     void ShowFormLibInfo(int32_t index);
     void ShowFormLibAbout();
+    // Viewing: a double click on a row of the entry list, and one entry to one ViewLib.
+    bool ViewEntry(int32_t item);
+    bool ViewWithLib(int32_t method, uint32_t limit, uint32_t entry, uint32_t viewLib,
+                     const char* extension);
+    // View page.
+    void ShowViewLibExtensions(int32_t index);
+    void ShowViewLibOptions();
+    void ShowViewLibAbout();
     // Options page.
     void ChooseExtractFolder();
     void ChoosePluginFolder();
@@ -107,6 +115,8 @@ public:
 private:
     bool ReadArchive();
     bool RunExtraction(const uint32_t* order, uint32_t total);
+    bool ViewThrough(uint32_t entry, bool autoView, int32_t method, uint32_t limit,
+                     uint32_t viewLib, const char* extension);
     const FormOps& FormLib(int32_t index) const;
     void SetCounters(uint32_t entries, uint32_t formats, uint32_t selected);
 

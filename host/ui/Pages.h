@@ -135,12 +135,14 @@ private:
     bool CounterPending = false;
 };
 
-// Placed in the page switching; its behaviour comes with viewing.
+// "Просмотр": the ViewLibs, the extensions of the chosen one, its options and
+// about text, and the automatic viewing switch.
 class CViewPage : public CPage {
 public:
     using CPage::CPage;
     void ClearViewLibs();
     void AddViewLibAtTop(const char* name, int index);
+    void ShowExtensions(const std::vector<const char*>& extensions);
 
 protected:
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -1,0 +1,136 @@
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <atomic>
+
+#include "platform/CodePage.h"
+#include "sound/core/Threads.h"
+#include "sound/output/Output.h"
+
+namespace sound {
+
+namespace {
+
+const int kBuffers = 4;
+const DWORD kBufferFrames = 1102;  // 25 ms at 44100 Hz: 100 ms queued in all
+
+std::string DeviceName(UINT id) {
+    WAVEOUTCAPSW caps = {};
+    if (waveOutGetDevCapsW(id, &caps, sizeof caps) != MMSYSERR_NOERROR) return std::string();
+    char name[sizeof caps.szPname];
+    if (!platform::Cp1251FromUtf16(reinterpret_cast<const char16_t*>(caps.szPname), name,
+                                   sizeof name))
+        return "?";
+    return name;
+}
+
+class WaveOutput : public Output {
+public:
+    explicit WaveOutput(Mixer& mixer_) : mixer(mixer_) {}
+    ~WaveOutput() override {
+        quit.store(true);
+        if (event) SetEvent(event);
+        thread.Join();
+        if (device) {
+            waveOutReset(device);
+            for (WAVEHDR& header : headers)
+                if (header.dwFlags & WHDR_PREPARED)
+                    waveOutUnprepareHeader(device, &header, sizeof header);
+            waveOutClose(device);
+        }
+        if (event) CloseHandle(event);
+    }
+    const std::string& Name() const override { return name; }
+
+    bool Open() {
+        if (waveOutGetNumDevs() == 0) return false;
+        name = DeviceName(0);
+        event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (!event) return false;
+        WAVEFORMATEX format = {};
+        format.wFormatTag = WAVE_FORMAT_PCM;
+        format.nChannels = 2;
+        format.nSamplesPerSec = static_cast<DWORD>(mixer.Rate());
+        format.wBitsPerSample = 16;
+        format.nBlockAlign = 4;
+        format.nAvgBytesPerSec = format.nSamplesPerSec * 4;
+        if (waveOutOpen(&device, 0, &format, reinterpret_cast<DWORD_PTR>(event), 0,
+                        CALLBACK_EVENT) != MMSYSERR_NOERROR) {
+            device = nullptr;
+            return false;
+        }
+        for (int i = 0; i < kBuffers; ++i) {
+            memory[i].assign(kBufferFrames * 2, 0);
+            WAVEHDR& header = headers[i];
+            header.lpData = reinterpret_cast<LPSTR>(memory[i].data());
+            header.dwBufferLength = kBufferFrames * 4;
+            if (waveOutPrepareHeader(device, &header, sizeof header) != MMSYSERR_NOERROR)
+                return false;
+        }
+        Feed();
+        return thread.Start(Run, this);
+    }
+
+private:
+    static void Run(void* context) {
+        WaveOutput& self = *static_cast<WaveOutput*>(context);
+        while (!self.quit.load()) {
+            WaitForSingleObject(self.event, 50);
+            if (self.quit.load()) break;
+            if (self.mixer.TakeFlush()) {
+                // Drop what is queued so a start or stop is heard at once; the
+                // device's position starts again from zero.
+                waveOutReset(self.device);
+                self.base = self.submitted;
+            }
+            self.Feed();
+        }
+    }
+
+    // Tells the mixer how far the device has played, then refills every buffer
+    // that came back, in queue order.
+    void Feed() {
+        MMTIME time = {};
+        time.wType = TIME_SAMPLES;
+        if (waveOutGetPosition(device, &time, sizeof time) == MMSYSERR_NOERROR &&
+            time.wType == TIME_SAMPLES)
+            mixer.SetPlayed(base + time.u.sample);
+        for (int i = 0; i < kBuffers; ++i) {
+            WAVEHDR& header = headers[next];
+            if (header.dwFlags & WHDR_INQUEUE) break;
+            mixer.Mix(memory[next].data(), kBufferFrames);
+            header.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
+            if (waveOutWrite(device, &header, sizeof header) != MMSYSERR_NOERROR) break;
+            submitted += kBufferFrames;
+            next = (next + 1) % kBuffers;
+        }
+    }
+
+    Mixer& mixer;
+    std::string name;
+    HANDLE event = nullptr;
+    HWAVEOUT device = nullptr;
+    WAVEHDR headers[kBuffers] = {};
+    std::vector<int16_t> memory[kBuffers];
+    int next = 0;
+    uint64_t submitted = 0, base = 0;
+    std::atomic<bool> quit{false};
+    Thread thread;
+};
+
+}  // namespace
+
+std::unique_ptr<Output> OpenWaveOut(Mixer& mixer) {
+    std::unique_ptr<WaveOutput> output(new WaveOutput(mixer));
+    if (!output->Open()) return nullptr;
+    return std::unique_ptr<Output>(output.release());
+}
+
+std::vector<std::string> WaveOutDevices() {
+    std::vector<std::string> names;
+    UINT count = waveOutGetNumDevs();
+    for (UINT id = 0; id < count; ++id) names.push_back(DeviceName(id));
+    return names;
+}
+
+}  // namespace sound

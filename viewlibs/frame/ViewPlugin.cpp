@@ -1,0 +1,24 @@
+#include "ViewPlugin.h"
+
+#include <string.h>
+
+const char* const MsgError = "Ошибка";
+const char* const MsgNoOptions = "Нет опций";
+const char* const MsgUnsupportedMethod = "Не поддерживаемый метод";
+const char* const MsgPathTooLong = "Слишком длинный путь.";
+
+bool CViewPlugin::ShowOptions(HINSTANCE, HWND) {
+    return Fail(MsgNoOptions);
+}
+
+bool CViewPlugin::StoreFileSource(int32_t mode, const char* path, const char* extension) {
+    if (!path) path = "";
+    if (!extension) extension = "";
+    size_t pathLength = strlen(path);
+    size_t extensionLength = strlen(extension);
+    if (pathLength >= ViewPathSize || extensionLength >= ViewPathSize) return Fail(MsgPathTooLong);
+    Mode = mode;
+    memcpy(Path, path, pathLength + 1);
+    memcpy(Extension, extension, extensionLength + 1);
+    return true;
+}
