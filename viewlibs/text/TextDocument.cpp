@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <utility>
+
 namespace {
 
 const char16_t Cp1251High[128] = {
@@ -297,13 +299,22 @@ void CTextDocument::Load(const uint8_t* data, size_t size) {
     SetEncoding(DetectEncoding(Bytes_.data(), Bytes_.size()));
 }
 
+void CTextDocument::Take(std::vector<uint8_t>&& bytes) {
+    Bytes_ = std::move(bytes);
+    SetEncoding(DetectEncoding(Bytes_.data(), Bytes_.size()));
+}
+
 void CTextDocument::SetEncoding(TextEncoding encoding) {
     Encoding_ = encoding;
     Text_.clear();
     Text_.shrink_to_fit();
     Starts_.clear();
     Starts_.shrink_to_fit();
-    if (encoding == TextEncoding::HexDump) return;
+    Longest_ = 0;
+    if (encoding == TextEncoding::HexDump) {
+        Longest_ = HexDumpLine(Bytes_.data(), Bytes_.size(), 0).size();
+        return;
+    }
     Text_ = DecodeText(Bytes_.data(), Bytes_.size(), encoding);
     const size_t length = Text_.size();
     if (length == 0) return;
@@ -314,6 +325,12 @@ void CTextDocument::SetEncoding(TextEncoding encoding) {
         if (c != u'\n' && c != u'\r') continue;
         if (c == u'\r' && i + 1 < length && text[i + 1] == u'\n') ++i;
         if (i + 1 < length) Starts_.push_back(static_cast<uint32_t>(i + 1));
+    }
+    std::u16string scratch;
+    for (size_t line = 0; line < Starts_.size(); ++line) {
+        size_t length = 0;
+        Line(line, &length, scratch);
+        if (length > Longest_) Longest_ = length;
     }
 }
 

@@ -40,9 +40,13 @@ struct TextPosition {
 class CTextDocument {
 public:
     void Load(const uint8_t* data, size_t size);
+    // As Load, taking the bytes over without a copy.
+    void Take(std::vector<uint8_t>&& bytes);
     void SetEncoding(TextEncoding encoding);
     TextEncoding Encoding() const { return Encoding_; }
     size_t LineCount() const;
+    // Characters in the longest line (a tab counted as one).
+    size_t LongestLine() const { return Longest_; }
     // The characters of a line; a hex dump line is made in scratch.
     const char16_t* Line(size_t line, size_t* length, std::u16string& scratch) const;
     // The next match at or after from (forward) or the last one before it, going
@@ -59,4 +63,5 @@ private:
     TextEncoding Encoding_ = TextEncoding::Cp1252;
     std::u16string Text_;
     std::vector<uint32_t> Starts_;  // where each line starts in Text_
+    size_t Longest_ = 0;
 };
