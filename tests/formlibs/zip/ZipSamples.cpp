@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     items.push_back(StoredItem("sound/beep.wav", DemoBeep()));
     items.push_back(StoredItem("pictures/gradient.bmp", DemoPicture()));
     items.push_back(StoredItem("texts/русский.txt", Bytes("Привет из архива.\r\n")));
+    for (DemoEntry& entry : DemoViewerEntries())
+        items.push_back(StoredItem(entry.Name, entry.Bytes));
     // Listed as compressed; the plug-in shows it but does not unpack it.
     items.push_back(DeflatedItem("texts/packed.txt", Bytes("This one is deflated.\r\n")));
     return WriteBytes(std::string(argv[1]) + "/fallouti-demo.dat", WriteZip(items).Bytes) ? 0 : 1;

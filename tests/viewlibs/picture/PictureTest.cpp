@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/Check.h"
+#include "tests/support/DemoContent.h"
 #include "tests/support/TestFiles.h"
 #include "tests/viewlibs/picture/PictureFixtures.h"
 #include "viewlibs/picture/Picture.h"
@@ -239,6 +240,33 @@ TEST(PngWrittenBackReadsTheSamePixels) {
     std::vector<uint8_t> reference;
     REQUIRE(Reference(Files.Write("written.png", written), &reference));
     CHECK(reference == picture.Pixels);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DemoPicturesDecodeAsConvertReadsThem) {
+    const std::vector<uint8_t> rgba = DemoRgba(64, 48);
+    struct DemoCase {
+        const char* File;
+        std::vector<uint8_t> Bytes;
+        Expectation Expected;
+    };
+    const DemoCase Cases[] = {
+        {"demo.png", DemoPng(), {"PNG", 32, 0}},
+        {"demo.pcx", DemoPcx(), {"PCX", 8, 0}},
+        {"demo.tga", DemoTga(), {"TGA", 32, 0}},
+    };
+    for (const DemoCase& c : Cases)
+        CheckAgainstConvert(Files.Write(c.File, c.Bytes), 64, 48, c.Expected);
+    // The lossless ones hold the demo pixels themselves.
+    for (int i = 0; i < 3; i += 2) {
+        Picture picture;
+        REQUIRE(DecodePicture(Cases[i].Bytes.data(), Cases[i].Bytes.size(), picture) ==
+                PictureStatus::Ok);
+        CHECK(picture.Pixels == rgba);
+    }
 }
 
 }  // namespace

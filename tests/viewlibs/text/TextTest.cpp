@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/Check.h"
+#include "tests/support/DemoContent.h"
 #include "tests/support/TestFiles.h"
 #include "viewlibs/text/TextDocument.h"
 
@@ -229,6 +230,23 @@ TEST(FoldCaseCoversLatinCyrillicAndYo) {
     CHECK(FoldCase(u'\u00C9') == u'\u00E9');
     CHECK(FoldCase(u'\u00D7') == u'\u00D7');
     CHECK(FoldCase(u'я') == u'я');
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DemoTextsAreDetected) {
+    const TextEncoding expected[] = {TextEncoding::Cp1251, TextEncoding::Cp866, TextEncoding::Utf8};
+    int texts = 0;
+    for (const DemoEntry& entry : DemoViewerEntries()) {
+        if (strncmp(entry.Name, "texts/", 6) != 0) continue;
+        REQUIRE(texts < 3);
+        const TextEncoding got = DetectEncoding(entry.Bytes.data(), entry.Bytes.size());
+        if (got != expected[texts]) check::Fail(__FILE__, __LINE__, entry.Name);
+        ++texts;
+    }
+    CHECK_EQ(texts, 3);
 }
 
 }  // namespace
