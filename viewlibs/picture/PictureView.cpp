@@ -13,6 +13,49 @@ uint32_t Bgra(uint32_t r, uint32_t g, uint32_t b) {
     return b | g << 8 | r << 16 | 0xFF000000u;
 }
 
+// The source pixels [from, to) that frame position d of a side drawn that long covers.
+void Span(int64_t d, uint32_t drawn, uint32_t size, uint32_t* from, uint32_t* to) {
+    *from = static_cast<uint32_t>(d * size / drawn);
+    *to = static_cast<uint32_t>((d + 1) * size / drawn);
+    if (*to <= *from) *to = *from + 1;
+}
+
+// Each frame pixel is the average of the source pixels its box covers, colours
+// weighted by their alpha (so hidden colours do not bleed), over the checkerboard.
+template <typename Sum>
+void RenderRows(const Picture& picture, const PicturePlacement& place, uint32_t frameWidth,
+                int64_t x0, int64_t x1, int64_t y0, int64_t y1,
+                const std::vector<uint32_t>& columnFrom, const std::vector<uint32_t>& columnTo,
+                uint32_t* frame) {
+    const uint8_t* pixels = picture.Pixels.data();
+    for (int64_t y = y0; y < y1; ++y) {
+        uint32_t rowFrom, rowTo;
+        Span(y - place.Top, place.Height, picture.Height, &rowFrom, &rowTo);
+        uint32_t* out = frame + y * frameWidth;
+        for (int64_t x = x0; x < x1; ++x) {
+            const uint32_t from = columnFrom[x - x0], to = columnTo[x - x0];
+            Sum r = 0, g = 0, b = 0, a = 0;
+            for (uint32_t sy = rowFrom; sy < rowTo; ++sy) {
+                const uint8_t* p = pixels + (static_cast<size_t>(sy) * picture.Width + from) * 4;
+                for (uint32_t sx = from; sx < to; ++sx, p += 4) {
+                    r += static_cast<Sum>(p[0] * p[3]);
+                    g += static_cast<Sum>(p[1] * p[3]);
+                    b += static_cast<Sum>(p[2] * p[3]);
+                    a += p[3];
+                }
+            }
+            const Sum n = static_cast<Sum>(rowTo - rowFrom) * (to - from);
+            const Sum under = Checker(static_cast<uint32_t>(x - place.Left),
+                                      static_cast<uint32_t>(y - place.Top));
+            // result = sum(c * a) / (255 n) + under * (1 - sum(a) / (255 n))
+            const Sum whole = 255 * n, rest = (whole - a) * under;
+            out[x] = Bgra(static_cast<uint32_t>((r + rest + whole / 2) / whole),
+                          static_cast<uint32_t>((g + rest + whole / 2) / whole),
+                          static_cast<uint32_t>((b + rest + whole / 2) / whole));
+        }
+    }
+}
+
 }  // namespace
 
 PicturePlacement FitPlacement(const Picture& picture, uint32_t frameWidth, uint32_t frameHeight) {
@@ -73,41 +116,17 @@ void RenderPicture(const Picture& picture, const PicturePlacement& place, uint32
     const int64_t y1 =
         std::min<int64_t>(frameHeight, static_cast<int64_t>(place.Top) + place.Height);
     if (x0 >= x1 || y0 >= y1) return;
-    auto span = [](int64_t d, uint32_t drawn, uint32_t size, uint32_t* from, uint32_t* to) {
-        *from = static_cast<uint32_t>(d * size / drawn);
-        *to = static_cast<uint32_t>((d + 1) * size / drawn);
-        if (*to <= *from) *to = *from + 1;
-    };
     std::vector<uint32_t> columnFrom(x1 - x0), columnTo(x1 - x0);
     for (int64_t x = x0; x < x1; ++x)
-        span(x - place.Left, place.Width, picture.Width, &columnFrom[x - x0], &columnTo[x - x0]);
+        Span(x - place.Left, place.Width, picture.Width, &columnFrom[x - x0], &columnTo[x - x0]);
 
-    const uint8_t* pixels = picture.Pixels.data();
-    for (int64_t y = y0; y < y1; ++y) {
-        uint32_t rowFrom, rowTo;
-        span(y - place.Top, place.Height, picture.Height, &rowFrom, &rowTo);
-        uint32_t* out = frame + y * frameWidth;
-        for (int64_t x = x0; x < x1; ++x) {
-            const uint32_t from = columnFrom[x - x0], to = columnTo[x - x0];
-            uint64_t r = 0, g = 0, b = 0, a = 0;
-            for (uint32_t sy = rowFrom; sy < rowTo; ++sy) {
-                const uint8_t* p = pixels + (static_cast<size_t>(sy) * picture.Width + from) * 4;
-                for (uint32_t sx = from; sx < to; ++sx, p += 4) {
-                    // Colours weighted by their alpha, so that hidden colours do not bleed.
-                    r += p[0] * p[3];
-                    g += p[1] * p[3];
-                    b += p[2] * p[3];
-                    a += p[3];
-                }
-            }
-            const uint64_t n = static_cast<uint64_t>(rowTo - rowFrom) * (to - from);
-            const uint64_t under = Checker(static_cast<uint32_t>(x - place.Left),
-                                           static_cast<uint32_t>(y - place.Top));
-            // result = sum(c * a) / (255 n) + under * (1 - sum(a) / (255 n))
-            const uint64_t whole = 255 * n, rest = whole - a;
-            out[x] = Bgra(static_cast<uint32_t>((r + under * rest + whole / 2) / whole),
-                          static_cast<uint32_t>((g + under * rest + whole / 2) / whole),
-                          static_cast<uint32_t>((b + under * rest + whole / 2) / whole));
-        }
+    // 32-bit sums serve while a box holds at most 65000 pixels (each adds up to 255 * 255,
+    // with the checkerboard and rounding on top).
+    const uint64_t largestBox = (static_cast<uint64_t>(picture.Width) / place.Width + 1) *
+                                (static_cast<uint64_t>(picture.Height) / place.Height + 1);
+    if (largestBox <= 65000) {
+        RenderRows<uint32_t>(picture, place, frameWidth, x0, x1, y0, y1, columnFrom, columnTo, frame);
+    } else {
+        RenderRows<uint64_t>(picture, place, frameWidth, x0, x1, y0, y1, columnFrom, columnTo, frame);
     }
 }

@@ -12,6 +12,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/viewlibs/picture/PictureFixtures.h"
 #include "viewlibs/picture/Picture.h"
+#include "viewlibs/picture/PictureView.h"
 
 namespace {
 
@@ -119,6 +120,9 @@ TEST(PicturesWrittenByConvertDecodeToItsPixels) {
         {"t8.tga", "-alpha off -colors 40 -type palette -compress RLE", "", {"TGA", 8, 0}},
         {"p.png", "", "", {"PNG", 32, 0}},
         {"p8.png", "-alpha off -colors 30", "PNG8:", {"PNG", 8, 0}},
+        {"p24.png", "-alpha off", "PNG24:", {"PNG", 24, 0}},
+        {"p48.png", "-alpha off -depth 16", "PNG48:", {"PNG", 48, 0}},
+        {"pi.png", "-interlace PNG", "PNG32:", {"PNG", 32, 0}},
         {"g.gif", "-alpha off -colors 64", "", {"GIF", 6, 0}},
         // The composite of a transparent PSD is stored over white; taking the white
         // out again rounds differently.
@@ -214,6 +218,14 @@ TEST(TruncatedAndDamagedDataIsUnsupported) {
     dds.resize(dds.size() - 8);  // one block short
     Picture picture;
     CHECK(DecodePicture(dds.data(), dds.size(), picture) == PictureStatus::Unsupported);
+    // A PNG cut in the middle of its data.
+    Picture whole;
+    AllocatePicture(whole, 300, 200);
+    for (size_t i = 0; i < whole.Pixels.size(); ++i) whole.Pixels[i] = static_cast<uint8_t>(i * 7 / 5);
+    std::vector<uint8_t> png = EncodePng(whole);
+    REQUIRE(png.size() > 1000);
+    png.resize(png.size() / 2);
+    CHECK(DecodePicture(png.data(), png.size(), picture) == PictureStatus::Unsupported);
     std::vector<uint8_t> noise = Pattern(3000, 5);
     CHECK(DecodePicture(noise.data(), noise.size(), picture) == PictureStatus::Unsupported);
     CHECK(DecodePicture(nullptr, 0, picture) == PictureStatus::Unsupported);
@@ -267,6 +279,60 @@ TEST(DemoPicturesDecodeAsConvertReadsThem) {
                 PictureStatus::Ok);
         CHECK(picture.Pixels == rgba);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FitKeepsAspectAndOneToOnePansWithinThePicture) {
+    Picture wide;
+    AllocatePicture(wide, 3000, 1000);
+    PicturePlacement fit = FitPlacement(wide, 600, 600);
+    CHECK_EQ(fit.Width, 600u);
+    CHECK_EQ(fit.Height, 200u);
+    CHECK_EQ(fit.Top, 200);
+    // Never enlarged: a small picture stays its size, centred.
+    Picture small;
+    AllocatePicture(small, 10, 4);
+    fit = FitPlacement(small, 100, 100);
+    CHECK_EQ(fit.Width, 10u);
+    CHECK_EQ(fit.Left, 45);
+    int panX = 5000, panY = -7;
+    PicturePlacement actual = ActualPlacement(wide, 600, 1200, &panX, &panY);
+    CHECK_EQ(panX, 2400);
+    CHECK_EQ(actual.Left, -2400);
+    CHECK_EQ(panY, 0);
+    CHECK_EQ(actual.Top, 100);
+}
+
+TEST(RenderAveragesBoxesAndShowsCheckerboardUnderTransparency) {
+    // 4 x 2 pixels drawn into 2 x 1: each frame pixel averages a 2 x 2 box.
+    Picture picture;
+    AllocatePicture(picture, 4, 2);
+    const uint8_t pixels[] = {
+        200, 0, 0, 255, 100, 0, 0, 255, 0, 0, 0, 0,   0, 0, 0, 0,
+        0,   0, 0, 255, 100, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0,
+    };
+    picture.Pixels.assign(pixels, pixels + sizeof pixels);
+    uint32_t frame[2 * 3];
+    PicturePlacement place;
+    place.Width = 2;
+    place.Height = 1;
+    RenderPicture(picture, place, 2, 3, frame);
+    CHECK_EQ(frame[0], 0xFF000000u | 100u << 16);  // (200 + 100 + 0 + 100) / 4 red
+    // Fully transparent box: the light checkerboard square, whatever colour is hidden.
+    CHECK_EQ(frame[1], 0xFFFFFFFFu);
+    CHECK_EQ(frame[2], PictureBackground | 0xFF000000u);
+    // Enlarged twice: each pixel repeated, transparency over the checkerboard.
+    uint32_t big[8 * 4];
+    place.Width = 8;
+    place.Height = 4;
+    RenderPicture(picture, place, 8, 4, big);
+    CHECK_EQ(big[0], 0xFF000000u | 200u << 16);
+    CHECK_EQ(big[1], 0xFF000000u | 200u << 16);
+    CHECK_EQ(big[2], 0xFF000000u | 100u << 16);
+    CHECK_EQ(big[4], 0xFFFFFFFFu);
 }
 
 }  // namespace
