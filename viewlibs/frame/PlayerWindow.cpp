@@ -2,7 +2,7 @@
 
 #include <windowsx.h>
 
-#include <string>
+#include "ViewPlugin.h"
 
 namespace {
 
@@ -67,19 +67,10 @@ INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return FALSE;
 }
 
-std::wstring Wide(const char* text) {
-    int length = MultiByteToWideChar(1251, 0, text, -1, nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(1251, 0, text, -1, &wide[0], length);
-    wide.resize(static_cast<size_t>(length - 1));
-    return wide;
-}
-
 }  // namespace
 
 void SetDialogText(HWND dialog, int id, const char* text) {
-    SetDlgItemTextW(dialog, id, Wide(text ? text : "").c_str());
+    SetDlgItemTextW(dialog, id, WideText(text).c_str());
 }
 
 HWND OpenPlayerWindow(HINSTANCE instance, HWND owner, const char* text, uint8_t* playing) {

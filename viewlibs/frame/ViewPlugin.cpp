@@ -2,10 +2,17 @@
 
 #include <string.h>
 
+#include "platform/CodePage.h"
+
 const char* const MsgError = "Ошибка";
 const char* const MsgNoOptions = "Нет опций";
 const char* const MsgUnsupportedMethod = "Не поддерживаемый метод";
 const char* const MsgPathTooLong = "Слишком длинный путь.";
+
+std::wstring WideText(const char* text) {
+    std::u16string wide = platform::Utf16FromCp1251(text ? text : "");
+    return std::wstring(wide.begin(), wide.end());
+}
 
 bool CViewPlugin::ShowOptions(HINSTANCE, HWND) {
     return Fail(MsgNoOptions);

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 #include "contracts/ViewLib.h"
 
 const uint32_t ViewPathSize = 260;
@@ -49,6 +51,9 @@ protected:
     HWND Player = nullptr;
     uint8_t Playing = 0;
 };
+
+// A Windows-1251 text as UTF-16, for the wide calls into Windows.
+std::wstring WideText(const char* text);
 
 // Supplied by each plug-in. CreateViewPlugin makes the one object (null without
 // memory). EndViewPlugin is the plug-in's own ending in _ViewDeleteAll@0; it runs

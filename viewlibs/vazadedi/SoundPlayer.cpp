@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include <new>
-#include <string>
 
 #include "viewlibs/frame/PlayerWindow.h"
 #include "viewlibs/frame/SoundStart.h"
@@ -18,9 +17,9 @@ const char* const MsgNoMemory = "Недостаточно памяти.";
 const char* const MsgNoWindow = "Невозможно создать окно.";
 const char* const ConfigName = "TEZV_VazAdedi.cfg";
 
-const unsigned int StreamFromFile = FSOUND_LOOP_OFF | FSOUND_16BITS | FSOUND_STEREO |
-                                    FSOUND_MPEGACCURATE;  // 0x20051
-const unsigned int StreamFromMemory = StreamFromFile | FSOUND_LOADMEMORY;  // 0x28051
+const unsigned int StreamFromFile =
+    FSOUND_LOOP_OFF | FSOUND_16BITS | FSOUND_STEREO | FSOUND_MPEGACCURATE;  // 0x20051
+const unsigned int StreamFromMemory = StreamFromFile | FSOUND_LOADMEMORY;   // 0x28051
 
 // The settings, and byte for byte the settings file.
 struct SoundConfig {
@@ -30,8 +29,8 @@ struct SoundConfig {
 };
 static_assert(sizeof(SoundConfig) == 16, "the settings file is 16 bytes");
 
-const SoundConfig DefaultConfig = {{'V', 'a', 'z', 'A', 'd', 'e', 'd', 'i'},
-                                   FSOUND_MIXER_QUALITY_AUTODETECT, 1};
+const SoundConfig DefaultConfig = {
+    {'V', 'a', 'z', 'A', 'd', 'e', 'd', 'i'}, FSOUND_MIXER_QUALITY_AUTODETECT, 1};
 SoundConfig Config = {};
 // Empty when the plug-in folder left no room for the file name: then the
 // settings live in memory only.
@@ -47,15 +46,6 @@ const int PlayerMixer = 1003;
 const int PlayerDriver = 1004;
 const int PlayerSurround = 1008;
 
-std::wstring WidePath(const char* path) {
-    int length = MultiByteToWideChar(1251, 0, path, -1, nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(1251, 0, path, -1, &wide[0], length);
-    wide.resize(static_cast<size_t>(length - 1));
-    return wide;
-}
-
 void ReadConfig(const char* folder) {
     ConfigPath[0] = '\0';
     Config = DefaultConfig;
@@ -64,7 +54,7 @@ void ReadConfig(const char* folder) {
     if (folderLength + nameLength >= sizeof ConfigPath) return;
     memcpy(ConfigPath, folder, folderLength);
     memcpy(ConfigPath + folderLength, ConfigName, nameLength + 1);
-    HANDLE file = CreateFileW(WidePath(ConfigPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+    HANDLE file = CreateFileW(WideText(ConfigPath).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
@@ -82,7 +72,7 @@ void ReadConfig(const char* folder) {
 
 void WriteConfig() {
     if (ConfigPath[0] == '\0') return;
-    HANDLE file = CreateFileW(WidePath(ConfigPath).c_str(), GENERIC_WRITE, FILE_SHARE_WRITE,
+    HANDLE file = CreateFileW(WideText(ConfigPath).c_str(), GENERIC_WRITE, FILE_SHARE_WRITE,
                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD done = 0;
@@ -93,9 +83,9 @@ void WriteConfig() {
 INT_PTR CALLBACK OptionsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
-            CheckRadioButton(dialog, OptionQuality, OptionSpeed,
-                             Config.Mixer == FSOUND_MIXER_QUALITY_AUTODETECT ? OptionQuality
-                                                                             : OptionSpeed);
+            CheckRadioButton(
+                dialog, OptionQuality, OptionSpeed,
+                Config.Mixer == FSOUND_MIXER_QUALITY_AUTODETECT ? OptionQuality : OptionSpeed);
             CheckDlgButton(dialog, OptionSurround, Config.Surround ? BST_CHECKED : BST_UNCHECKED);
             return TRUE;
         case WM_COMMAND:
@@ -169,8 +159,8 @@ private:
         if (!StartSoundLibrary(&Message)) return false;
         const char* text;
         if (Mode == SourceMemory) {
-            Stream = FSOUND_Stream_OpenFile(reinterpret_cast<const char*>(Memory),
-                                            StreamFromMemory, static_cast<int>(Length));
+            Stream = FSOUND_Stream_OpenFile(reinterpret_cast<const char*>(Memory), StreamFromMemory,
+                                            static_cast<int>(Length));
             text = "Memory Mode";
         } else {
             Stream = FSOUND_Stream_OpenFile(Path, StreamFromFile, 0);
@@ -189,9 +179,9 @@ private:
         Player = OpenPlayerWindow(instance, owner, text, &Playing);
         bool shown = Player != nullptr;
         if (shown) {
-            SetDialogText(Player, PlayerMixer,
-                          Config.Mixer == FSOUND_MIXER_QUALITY_AUTODETECT ? "Качество"
-                                                                          : "Скорость");
+            SetDialogText(
+                Player, PlayerMixer,
+                Config.Mixer == FSOUND_MIXER_QUALITY_AUTODETECT ? "Качество" : "Скорость");
             SetDialogText(Player, PlayerDriver, driver ? driver : "");
             if (Config.Surround) EnableWindow(GetDlgItem(Player, PlayerSurround), TRUE);
             FSOUND_SetHWND(Player);

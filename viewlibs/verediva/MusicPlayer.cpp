@@ -54,7 +54,9 @@ public:
         return shown || Fail(MsgNoWindow);
     }
 
-    const char* GetAboutText() override { return "\nVer Ediva: музыка модулей, MIDI и сегментов. Автор: команда Tezarium."; }
+    const char* GetAboutText() override {
+        return "\nVer Ediva: музыка модулей, MIDI и сегментов. Автор: команда Tezarium.";
+    }
 
 private:
     FMUSIC_MODULE* Song = nullptr;

@@ -76,8 +76,8 @@ bool TEZ_STDCALL SetSource(int32_t mode, uint32_t length, void* memory, const ch
 template <int N>
 bool TEZ_STDCALL Show(HINSTANCE instance, HWND owner) {
     FakeView& view = Views[N];
-    CHECK(instance == &Views[N]);
-    CHECK(owner == &Calls);
+    CHECK(static_cast<void*>(instance) == &Views[N]);
+    CHECK(static_cast<void*>(owner) == &Calls);
     Calls.push_back(std::string(view.Name) + " show");
     // In file mode the file must be there, whole, while the ViewLib plays it.
     if (view.Source.empty() && !view.Path.empty()) {
@@ -100,7 +100,7 @@ ViewLibRecord Record() {
 }
 
 struct Windows : CViewWindows {
-    HWND Owner() override { return &Calls; }
+    HWND Owner() override { return reinterpret_cast<HWND>(&Calls); }
     void BeginShow() override { Calls.push_back("disable"); }
     void EndShow(bool memoryMode) override {
         Calls.push_back(memoryMode ? "enable, list focus" : "enable, window focus");

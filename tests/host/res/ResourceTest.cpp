@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/Check.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -212,9 +213,12 @@ HWND Host() {
     return host;
 }
 
+// The module whose templates are checked: this program, or a view plug-in.
+HINSTANCE TemplateModule = nullptr;
+
 HWND CreateTemplate(int id) {
-    return CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), Host(), QuietProc,
-                              0);
+    return CreateDialogParamW(TemplateModule ? TemplateModule : GetModuleHandleW(nullptr),
+                              MAKEINTRESOURCEW(id), Host(), QuietProc, 0);
 }
 
 // A rectangle in dialog units as pixels of this dialog: x, y, width, height.
@@ -473,6 +477,58 @@ TEST(MainMenu) {
         }
     }
     DestroyMenu(menu);
+}
+
+// The players' templates, from the built plug-ins (their resources only).
+const DWORD kPlayer = WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_CENTER;
+// Centred texts with a border; the dialog turns each border into a client edge.
+const DWORD kFrameText = SS_CENTER | WS_BORDER;
+
+struct PluginTemplates {
+    explicit PluginTemplates(const char* name) {
+        std::string path = ProgramFolder() + "Plug\\" + name + ".dll";
+        std::wstring wide(path.begin(), path.end());
+        Module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        TemplateModule = Module;
+    }
+    ~PluginTemplates() {
+        TemplateModule = nullptr;
+        if (Module) FreeLibrary(Module);
+    }
+    HMODULE Module;
+};
+
+TEST(SoundPlayerTemplates) {
+    PluginTemplates plugin("TEZV_VazAdedi");
+    REQUIRE(plugin.Module);
+    CheckDialog({101, L"Vaz Adedi Player", 324, 45, kPlayer, WS_EX_TOPMOST},
+                {
+                    {1001, kButton, L"Stop", 7, 24, 50, 14, BS_DEFPUSHBUTTON | BS_FLAT, 0},
+                    {1002, kStatic, L"Static", 7, 7, 310, 15, kFrameText, WS_EX_CLIENTEDGE},
+                    {1004, kStatic, L"-", 59, 24, 165, 14, kFrameText, WS_EX_CLIENTEDGE},
+                    {1003, kStatic, L"-", 226, 24, 45, 14, kFrameText, WS_EX_CLIENTEDGE},
+                    {1008, kStatic, L"Surround", 272, 24, 45, 14, kFrameText | WS_DISABLED,
+                     WS_EX_CLIENTEDGE},
+                });
+    CheckDialog(
+        {102, L"Опции", 186, 55, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0},
+        {
+            {IDOK, kButton, L"Сохранить", 129, 16, 50, 14, BS_DEFPUSHBUTTON, 0},
+            {IDCANCEL, kButton, L"Закрыть", 129, 34, 50, 14, BS_PUSHBUTTON, 0},
+            {1003, kButton, L"Качество", 7, 7, 80, 10, BS_AUTORADIOBUTTON, 0},
+            {1004, kButton, L"Скорость", 7, 19, 80, 10, BS_AUTORADIOBUTTON, 0},
+            {1005, kButton, L"Surround", 7, 38, 80, 10, BS_AUTOCHECKBOX, 0},
+        });
+}
+
+TEST(MusicPlayerTemplate) {
+    PluginTemplates plugin("TEZV_VerEdiva");
+    REQUIRE(plugin.Module);
+    CheckDialog({101, L"Ver Ediva Player", 324, 45, kPlayer, WS_EX_TOPMOST},
+                {
+                    {1001, kButton, L"Stop", 7, 24, 50, 14, BS_DEFPUSHBUTTON | BS_FLAT, 0},
+                    {1002, kStatic, L"Static", 7, 7, 310, 15, kFrameText, WS_EX_CLIENTEDGE},
+                });
 }
 
 }  // namespace

@@ -141,6 +141,10 @@ bool CHost::AddFake(const char* baseName) {
     return CopyFile(ModulePath("hostfakes", baseName), Plug + baseName + ".dll");
 }
 
+bool CHost::AddBuilt(const char* relativePath, const char* name) {
+    return CopyFile(ProgramFolder() + relativePath, Folder + name);
+}
+
 bool CHost::Start() {
     std::wstring exe = Wide(Folder + "TezMain.exe");
     std::wstring command = L"\"" + exe + L"\"";
@@ -330,6 +334,27 @@ void CHost::ClickRow(HWND list, int row, WPARAM keys) {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(list, WM_LBUTTONDOWN, MK_LBUTTON | keys, at, SMTO_NORMAL, 60000, &ignored);
     SendMessageTimeoutW(list, WM_LBUTTONUP, keys, at, SMTO_NORMAL, 60000, &ignored);
+}
+
+void CHost::DoubleClickRowLater(HWND list, int row) {
+    SendMessageW(list, LVM_ENSUREVISIBLE, row, FALSE);
+    Remote block(Process, sizeof(RECT));
+    RECT box = {LVIR_LABEL, 0, 0, 0};
+    block.Write(&box, sizeof box);
+    SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(block.Address));
+    block.Read(&box, sizeof box);
+    LPARAM at = MAKELPARAM(box.left + 4, (box.top + box.bottom) / 2);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+}
+
+HWND CHost::FocusWindow() {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    DWORD thread = GetWindowThreadProcessId(Main, nullptr);
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
 }
 
 namespace {

@@ -34,6 +34,8 @@ public:
     // Copies a built module into Plug: a real plug-in or one of the test fakes.
     bool AddPlugin(const char* baseName);
     bool AddFake(const char* baseName);
+    // Copies a built file into the program folder under name (fmod.dll).
+    bool AddBuilt(const char* relativePath, const char* name);
 
     // Starts the program and waits until "Готов к работе." is reported.
     bool Start();
@@ -74,6 +76,10 @@ public:
     bool SetRowSelected(HWND list, int row, bool selected);
     // A mouse click on a row, as the list gets it (keys: MK_CONTROL, MK_SHIFT).
     void ClickRow(HWND list, int row, WPARAM keys = 0);
+    // A double click on a row, posted: what it starts (a view) may keep the host busy.
+    void DoubleClickRowLater(HWND list, int row);
+    // The window with the keyboard focus in the host's thread.
+    HWND FocusWindow();
     // Keys typed into the list through the input queue, after a click on row 0
     // gave it the focus: Ctrl+A, or letters.
     bool TypeSelectAll(HWND list);
