@@ -125,8 +125,10 @@ void RenderPicture(const Picture& picture, const PicturePlacement& place, uint32
     const uint64_t largestBox = (static_cast<uint64_t>(picture.Width) / place.Width + 1) *
                                 (static_cast<uint64_t>(picture.Height) / place.Height + 1);
     if (largestBox <= 65000) {
-        RenderRows<uint32_t>(picture, place, frameWidth, x0, x1, y0, y1, columnFrom, columnTo, frame);
+        RenderRows<uint32_t>(picture, place, frameWidth, x0, x1, y0, y1, columnFrom, columnTo,
+                             frame);
     } else {
-        RenderRows<uint64_t>(picture, place, frameWidth, x0, x1, y0, y1, columnFrom, columnTo, frame);
+        RenderRows<uint64_t>(picture, place, frameWidth, x0, x1, y0, y1, columnFrom, columnTo,
+                             frame);
     }
 }

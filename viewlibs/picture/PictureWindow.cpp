@@ -10,7 +10,7 @@
 
 #include "PictureIds.h"
 #include "PictureView.h"
-#include "platform/CodePage.h"
+#include "viewlibs/frame/ViewPlugin.h"
 
 namespace {
 
@@ -18,11 +18,6 @@ const char* const MsgSaveFailed = "Не удалось сохранить фай
 const char* const Title = "Просмотр изображений";
 const uint32_t MinimumClientWidth = 320, MinimumClientHeight = 200;
 const int PanStep = 48;
-
-std::wstring Wide(const char* text) {
-    const std::u16string utf16 = platform::Utf16FromCp1251(text);
-    return std::wstring(utf16.begin(), utf16.end());
-}
 
 struct CPictureWindow {
     const Picture* Shown = nullptr;
@@ -65,7 +60,7 @@ struct CPictureWindow {
         char caption[600];
         snprintf(caption, sizeof caption, "%s — %u x %u, %u бит, %s — %s", Name.c_str(),
                  Shown->Width, Shown->Height, Shown->Depth, Shown->Format, zoom);
-        SetWindowTextW(Window, Wide(caption).c_str());
+        SetWindowTextW(Window, WideText(caption).c_str());
     }
 
     void Changed() {
@@ -139,7 +134,7 @@ struct CPictureWindow {
 
     void SaveAsPng() {
         // Proposed name: the entry's, with .png; characters no file name may hold become "_".
-        std::wstring proposal = Wide(Name.c_str());
+        std::wstring proposal = WideText(Name.c_str());
         const size_t dot = proposal.rfind(L'.');
         if (dot != std::wstring::npos && dot > 0) proposal.resize(dot);
         for (wchar_t& c : proposal) {
@@ -148,7 +143,7 @@ struct CPictureWindow {
         proposal += L".png";
         wchar_t file[MAX_PATH] = {};
         wcsncpy(file, proposal.c_str(), MAX_PATH - 1);
-        const std::wstring title = Wide("Сохранить как PNG");
+        const std::wstring title = WideText("Сохранить как PNG");
         OPENFILENAMEW dialog = {};
         dialog.lStructSize = sizeof dialog;
         dialog.hwndOwner = Window;
@@ -173,7 +168,7 @@ struct CPictureWindow {
             if (!saved) DeleteFileW(file);
         }
         if (!saved) {
-            MessageBoxW(Window, Wide(MsgSaveFailed).c_str(), Wide(Title).c_str(),
+            MessageBoxW(Window, WideText(MsgSaveFailed).c_str(), WideText(Title).c_str(),
                         MB_OK | MB_ICONERROR);
         }
     }

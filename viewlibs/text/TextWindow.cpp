@@ -10,7 +10,7 @@
 #include <string>
 
 #include "TextIds.h"
-#include "platform/CodePage.h"
+#include "viewlibs/frame/ViewPlugin.h"
 
 namespace {
 
@@ -19,11 +19,6 @@ const char* const MsgNoMemoryForEncoding = "Не хватает памяти д�
 const size_t TabWidth = 8;
 // Copying stops here: a hex dump of 64 MiB would be over half a gigabyte of text.
 const size_t MaxCopyCharacters = 32u * 1024 * 1024;
-
-std::wstring Wide(const char* text) {
-    const std::u16string utf16 = platform::Utf16FromCp1251(text);
-    return std::wstring(utf16.begin(), utf16.end());
-}
 
 // Visual column of the character at index, tabs expanded.
 size_t ColumnOf(const char16_t* text, size_t length, size_t index) {
@@ -79,7 +74,7 @@ struct CTextWindow {
         snprintf(caption, sizeof caption, "%s — %s — строк: %lu", Name.c_str(),
                  EncodingName(Document->Encoding()),
                  static_cast<unsigned long>(Document->LineCount()));
-        SetWindowTextW(Window, Wide(caption).c_str());
+        SetWindowTextW(Window, WideText(caption).c_str());
         HMENU menu = GetMenu(Window);
         if (menu) {
             CheckMenuRadioItem(menu, IDM_TEXT_ENCODING, IDM_TEXT_ENCODING + TextEncodingCount - 1,
@@ -245,7 +240,8 @@ struct CTextWindow {
             Document->SetEncoding(static_cast<TextEncoding>(index));
         } catch (const std::bad_alloc&) {
             Document->SetEncoding(TextEncoding::HexDump);
-            MessageBoxW(Window, Wide(MsgNoMemoryForEncoding).c_str(), L"", MB_OK | MB_ICONWARNING);
+            MessageBoxW(Window, WideText(MsgNoMemoryForEncoding).c_str(), L"",
+                        MB_OK | MB_ICONWARNING);
         }
         Anchor = Caret = TextPosition();
         UpdateCaption();
@@ -253,7 +249,7 @@ struct CTextWindow {
     }
 
     void SetFindStatus(const char* text) {
-        if (FindDialog) SetDlgItemTextW(FindDialog, IDC_FIND_STATUS, Wide(text).c_str());
+        if (FindDialog) SetDlgItemTextW(FindDialog, IDC_FIND_STATUS, WideText(text).c_str());
     }
 
     void Find(bool forward) {
