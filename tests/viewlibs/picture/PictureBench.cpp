@@ -21,9 +21,9 @@ std::vector<uint8_t> BenchPng(int grainBits, bool alpha) {
         noise = noise * 1103515245 + 12345;
         const size_t pixel = i / 4;
         const uint32_t x = pixel % side, y = static_cast<uint32_t>(pixel / side);
-        picture.Pixels[i] = i % 4 == 3 ? 255
-                                       : static_cast<uint8_t>((x + y * (i % 4)) / 40 +
-                                                              (noise >> (32 - grainBits)));
+        picture.Pixels[i] =
+            i % 4 == 3 ? 255
+                       : static_cast<uint8_t>((x + y * (i % 4)) / 40 + (noise >> (32 - grainBits)));
     }
     if (alpha) return EncodePng(picture);
     // The same pixels as a 24-bit PNG.
@@ -35,7 +35,8 @@ std::vector<uint8_t> BenchPng(int grainBits, bool alpha) {
     stbi_write_png_to_func(
         [](void* context, void* data, int size) {
             auto* out = static_cast<std::vector<uint8_t>*>(context);
-            out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+            out->insert(out->end(), static_cast<uint8_t*>(data),
+                        static_cast<uint8_t*>(data) + size);
         },
         &png, side, side, 3, rgb.data(), side * 3);
     return png;
@@ -55,18 +56,16 @@ int main() {
         Stopwatch decodeWatch;
         Picture decoded;
         DecodePicture(png.data(), png.size(), decoded);
-        printf("  decode alone: %.0f ms (processor %.0f ms)\n", decodeWatch.Seconds() * 1000,
-               decodeWatch.ProcessorSeconds() * 1000);
+        printf("  decode alone: %.0f ms\n", decodeWatch.Seconds() * 1000);
         for (int run = 0; run < 3; ++run) {
             Stopwatch watch;
-            double onScreen = -1, onScreenProcessor = -1, resized = -1;
+            double onScreen = -1, resized = -1;
             client.SetMemory(png, "big.png", "png");
             ShowScript script({
                 [&] {
                     HWND window = FindWindowW(PictureWindowClass, nullptr);
                     if (!window || !IsWindowVisible(window)) return false;
                     onScreen = watch.Seconds();
-                    onScreenProcessor = watch.ProcessorSeconds();
                     // A resize draws again from the decoded pixels.
                     Stopwatch again;
                     SetWindowPos(window, nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
@@ -80,9 +79,8 @@ int main() {
                 fprintf(stderr, "Show failed: %s\n", client.Message().c_str());
                 return 1;
             }
-            printf("  run %d: SetSource to on screen %.0f ms (processor %.0f ms); resize and "
-                   "redraw %.0f ms\n",
-                   run + 1, onScreen * 1000, onScreenProcessor * 1000, resized * 1000);
+            printf("  run %d: SetSource to on screen %.0f ms; resize and redraw %.0f ms\n", run + 1,
+                   onScreen * 1000, resized * 1000);
         }
     }
     return 0;

@@ -231,6 +231,46 @@ TEST(CopiesToTheClipboardAsBitmapAndPng) {
     CHECK(png);
 }
 
+TEST(KeysShowOneToOneCopyAndClose) {
+    ViewLibClient client("TEZV_Picture");
+    REQUIRE(client.Bound);
+    REQUIRE(client.SetMemory(EncodePng(Gradient(3000, 2000)), "k.png", "png"));
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    std::wstring actual, fitted;
+    bool copied = false;
+    ShowScript script({
+        [&] {
+            HWND window = PictureWindow();
+            if (!window || !IsWindowVisible(window) || GetForegroundWindow() != window)
+                return false;
+            TypeKeys({'1'});
+            return true;
+        },
+        [&] {
+            actual = WindowText(PictureWindow());
+            TypeKeys({'0'});
+            TypeKeys({VK_CONTROL, 'C'});
+            return true;
+        },
+        [&] {
+            fitted = WindowText(PictureWindow());
+            copied = IsClipboardFormatAvailable(CF_DIB) != FALSE;
+            if (!copied) return false;
+            TypeKeys({VK_ESCAPE});
+            return true;
+        },
+    });
+    CHECK(script.Run(client));
+    CHECK(script.Finished());
+    CHECK(Contains(actual, "— 1:1"));
+    CHECK(!Contains(fitted, "1:1"));
+    CHECK(copied);
+    CHECK(!PictureWindow());
+}
+
 TEST(UndecodableDataFailsWithTheMessage) {
     ViewLibClient client("TEZV_Picture");
     REQUIRE(client.Bound);

@@ -221,7 +221,8 @@ TEST(TruncatedAndDamagedDataIsUnsupported) {
     // A PNG cut in the middle of its data.
     Picture whole;
     AllocatePicture(whole, 300, 200);
-    for (size_t i = 0; i < whole.Pixels.size(); ++i) whole.Pixels[i] = static_cast<uint8_t>(i * 7 / 5);
+    for (size_t i = 0; i < whole.Pixels.size(); ++i)
+        whole.Pixels[i] = static_cast<uint8_t>(i * 7 / 5);
     std::vector<uint8_t> png = EncodePng(whole);
     REQUIRE(png.size() > 1000);
     png.resize(png.size() / 2);
@@ -311,7 +312,7 @@ TEST(RenderAveragesBoxesAndShowsCheckerboardUnderTransparency) {
     Picture picture;
     AllocatePicture(picture, 4, 2);
     const uint8_t pixels[] = {
-        200, 0, 0, 255, 100, 0, 0, 255, 0, 0, 0, 0,   0, 0, 0, 0,
+        200, 0, 0, 255, 100, 0, 0, 255, 0, 0, 0, 0, 0,   0, 0, 0,
         0,   0, 0, 255, 100, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0,
     };
     picture.Pixels.assign(pixels, pixels + sizeof pixels);

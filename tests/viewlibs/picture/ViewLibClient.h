@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "contracts/ViewLib.h"
 #include "platform/CodePage.h"
@@ -86,6 +87,26 @@ private:
     int Ticks = 0;
     bool Busy = false;
 };
+
+// Presses the keys in order and releases them in reverse, through the input queue
+// of the focused window (as Ctrl+C is typed: VK_CONTROL, 'C').
+inline void TypeKeys(std::initializer_list<WORD> keys) {
+    std::vector<INPUT> inputs;
+    for (WORD key : keys) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        inputs.push_back(input);
+    }
+    for (auto key = keys.end(); key != keys.begin();) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = *--key;
+        input.ki.dwFlags = KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
 
 inline std::wstring WindowText(HWND window) {
     wchar_t text[1024] = {};

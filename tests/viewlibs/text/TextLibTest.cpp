@@ -161,6 +161,46 @@ TEST(FindsCyrillicIgnoringCaseBothWays) {
     CHECK(status == Wide("Не найдено."));
 }
 
+TEST(KeysSelectCopyFindAndClose) {
+    ViewLibClient client("TEZV_Text");
+    REQUIRE(client.Bound);
+    REQUIRE(client.SetMemory(Cp1251("Первая строка\r\nвторая\r\n"), "k.txt", "txt"));
+    std::wstring copied;
+    bool findOpened = false;
+    ShowScript script({
+        [&] {
+            if (!Visible() || GetForegroundWindow() != TextWindow()) return false;
+            TypeKeys({VK_CONTROL, 'A'});
+            TypeKeys({VK_CONTROL, 'C'});
+            return true;
+        },
+        [&] {
+            copied = ClipboardText();
+            if (copied.empty()) return false;
+            TypeKeys({VK_CONTROL, 'F'});
+            return true;
+        },
+        [&] {
+            findOpened = FindDialog(TextWindow()) != nullptr;
+            if (!findOpened) return false;
+            // Esc closes the find dialog first, then the window.
+            TypeKeys({VK_ESCAPE});
+            return true;
+        },
+        [&] {
+            if (FindDialog(TextWindow())) return false;
+            SetForegroundWindow(TextWindow());
+            TypeKeys({VK_ESCAPE});
+            return true;
+        },
+    });
+    CHECK(script.Run(client));
+    CHECK(script.Finished());
+    CHECK(copied == Wide("Первая строка\r\nвторая"));
+    CHECK(findOpened);
+    CHECK(!TextWindow());
+}
+
 TEST(BinaryShowsAsHexAndUtf16IsRecognised) {
     ViewLibClient client("TEZV_Text");
     REQUIRE(client.Bound);
