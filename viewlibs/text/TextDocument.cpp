@@ -59,12 +59,18 @@ const uint8_t RussianFrequency[32] = {
     47, 55, 63, 26, 3,  10, 5, 14, 7,  4,  1,  19, 17, 3,  6,   20,
 };
 
+// The statistics stop after this many high bytes: enough evidence, and a large
+// text is not read three times over.
+const size_t EnoughHighBytes = 65536;
+
 // Evidence that the high bytes are in this single-byte Cyrillic code page: common
 // letters score high, rare ones low, box drawing and symbols count against.
 long CyrillicScore(const uint8_t* data, size_t size, const char16_t* high) {
     long score = 0;
-    for (size_t i = 0; i < size; ++i) {
+    size_t seen = 0;
+    for (size_t i = 0; i < size && seen < EnoughHighBytes; ++i) {
         if (data[i] < 0x80) continue;
+        ++seen;
         const char16_t c = high[data[i] - 0x80];
         if (c >= 0x0430 && c <= 0x044F) {
             score += RussianFrequency[c - 0x0430];
@@ -86,7 +92,7 @@ bool IsWordByte(uint8_t c) {
 bool LooksCyrillic(const uint8_t* data, size_t size) {
     size_t cyrillic = 0, latin = 0;
     size_t i = 0;
-    while (i < size) {
+    while (i < size && cyrillic + latin < EnoughHighBytes) {
         if (!IsWordByte(data[i])) {
             ++i;
             continue;

@@ -1,11 +1,15 @@
-// How long a 4096 x 4096 PNG entry takes from SetSource to its window on screen
-// (decoded, scaled, painted), through the plug-in as the host calls it.
+// How long a 4096 x 4096 PNG entry takes to decode and draw fitted into a window;
+// under Wine also from SetSource to its window on screen (decoded, scaled,
+// painted), through the plug-in as the host calls it.
 #include <stdio.h>
 
 #include "tests/support/Bench.h"
-#include "tests/viewlibs/picture/ViewLibClient.h"
 #include "viewlibs/picture/Picture.h"
+#include "viewlibs/picture/PictureView.h"
+#ifdef _WIN32
+#include "tests/viewlibs/picture/ViewLibClient.h"
 #include "viewlibs/picture/PictureWindow.h"
+#endif
 
 // The PNG writer compiled into the decoders.
 #include <stb_image_write.h>
@@ -43,20 +47,30 @@ std::vector<uint8_t> BenchPng(int grainBits, bool alpha) {
 }
 
 int main() {
+#ifdef _WIN32
     ViewLibClient client("TEZV_Picture");
     if (!client.Bound) {
         fprintf(stderr, "TEZV_Picture not bound\n");
         return 1;
     }
+#endif
     for (int kind = 0; kind < 2; ++kind) {
         const std::vector<uint8_t> png = BenchPng(kind == 0 ? 1 : 4, kind == 1);
         printf("PNG entry 4096 x 4096, %s: %zu bytes\n",
                kind == 0 ? "24-bit, 1 bit of grain" : "32-bit, 4 bits of grain (worst case)",
                png.size());
-        Stopwatch decodeWatch;
-        Picture decoded;
-        DecodePicture(png.data(), png.size(), decoded);
-        printf("  decode alone: %.0f ms\n", decodeWatch.Seconds() * 1000);
+        for (int run = 0; run < 3; ++run) {
+            Stopwatch decodeWatch;
+            Picture decoded;
+            DecodePicture(png.data(), png.size(), decoded);
+            const double decode = decodeWatch.Seconds();
+            Stopwatch drawWatch;
+            std::vector<uint32_t> frame(1100 * 1100);
+            RenderPicture(decoded, FitPlacement(decoded, 1100, 1100), 1100, 1100, frame.data());
+            printf("  decode %.0f ms, draw fitted into 1100 x 1100 %.0f ms\n", decode * 1000,
+                   drawWatch.Seconds() * 1000);
+        }
+#ifdef _WIN32
         for (int run = 0; run < 3; ++run) {
             Stopwatch watch;
             double onScreen = -1, resized = -1;
@@ -79,9 +93,10 @@ int main() {
                 fprintf(stderr, "Show failed: %s\n", client.Message().c_str());
                 return 1;
             }
-            printf("  run %d: SetSource to on screen %.0f ms; resize and redraw %.0f ms\n", run + 1,
-                   onScreen * 1000, resized * 1000);
+            printf("  SetSource to on screen %.0f ms; resize and redraw %.0f ms\n", onScreen * 1000,
+                   resized * 1000);
         }
+#endif
     }
     return 0;
 }

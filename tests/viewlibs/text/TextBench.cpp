@@ -1,12 +1,16 @@
-// How long a 50 MiB Windows-1251 text entry takes from SetSource to its window on
-// screen (detected, decoded, lines indexed, painted), and a switch of encoding.
+// How long a 50 MiB Windows-1251 text entry takes to detect, decode and index, and
+// under Wine from SetSource to its window on screen (painted too), and a switch of
+// encoding there.
 #include <stdio.h>
 #include <string.h>
 
 #include "tests/support/Bench.h"
+#include "viewlibs/text/TextDocument.h"
+#ifdef _WIN32
 #include "tests/viewlibs/picture/ViewLibClient.h"
 #include "viewlibs/text/TextIds.h"
 #include "viewlibs/text/TextWindow.h"
+#endif
 
 int main() {
     const char* line = "Отряд вошёл в деревню; жители встречают героев хлебом и солью. Line 42\r\n";
@@ -15,6 +19,19 @@ int main() {
     text.reserve(size);
     while (text.size() + strlen(line) <= size) text.insert(text.end(), line, line + strlen(line));
     printf("text entry: %zu bytes\n", text.size());
+    for (int run = 0; run < 3; ++run) {
+        Stopwatch watch;
+        CTextDocument document;
+        document.Load(text.data(), text.size());
+        const double load = watch.Seconds();
+        TextPosition found;
+        Stopwatch findWatch;
+        document.Find(u"НЕТ ТАКОГО", {0, 0}, true, &found);
+        printf("detect, decode and index %zu lines (%s): %.0f ms; find through all: %.0f ms\n",
+               document.LineCount(), EncodingName(document.Encoding()), load * 1000,
+               findWatch.Seconds() * 1000);
+    }
+#ifdef _WIN32
 
     ViewLibClient client("TEZV_Text");
     if (!client.Bound) {
@@ -51,5 +68,6 @@ int main() {
             "switched in %.0f ms\n",
             run + 1, onScreen * 1000, switched * 1000);
     }
+#endif
     return 0;
 }
