@@ -27,6 +27,8 @@ PictureStatus DecodePicture(const uint8_t* data, size_t size, Picture& picture) 
             status = DecodeDds(data, size, picture);
         } else if (LooksLikeIco(data, size)) {
             status = DecodeIco(data, size, picture);
+        } else if (LooksLikeRleBmp(data, size)) {
+            status = DecodeRleBmp(data, size, picture);
         } else if (LooksLikePcx(data, size)) {
             status = DecodePcx(data, size, picture);
         } else {

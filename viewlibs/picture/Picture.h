@@ -49,6 +49,9 @@ bool LooksLikeDds(const uint8_t* data, size_t size);
 PictureStatus DecodeDds(const uint8_t* data, size_t size, Picture& picture);
 bool LooksLikeIco(const uint8_t* data, size_t size);
 PictureStatus DecodeIco(const uint8_t* data, size_t size, Picture& picture);
+bool LooksLikeRleBmp(const uint8_t* data, size_t size);
+PictureStatus DecodeRleBmp(const uint8_t* data, size_t size, Picture& picture);
 
-// stb_image's formats (PNG, JPEG, BMP, TGA, GIF first frame, PSD composite).
+// stb_image's formats (PNG, JPEG, BMP but run-length coded, TGA, GIF first frame,
+// PSD composite).
 PictureStatus DecodeWithStb(const uint8_t* data, size_t size, Picture& picture);

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
@@ -48,6 +50,26 @@ void Describe(const uint8_t* data, size_t size, int channels, Picture& picture) 
     }
 }
 
+// stb_image 2.27 trusts the counts of a JPEG Huffman table and writes past its
+// 256 symbols when they add up to more: such tables are refused before it runs.
+// In entropy-coded data a 0xFF byte is always followed by 0x00, so every FF C4
+// pair is a table segment.
+bool JpegTablesFit(const uint8_t* data, size_t size) {
+    for (size_t at = 0; at + 4 <= size; ++at) {
+        if (data[at] != 0xFF || data[at + 1] != 0xC4) continue;
+        const size_t length = static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
+        const size_t end = std::min(size, at + 2 + length);
+        size_t table = at + 4;
+        while (table + 17 <= end) {
+            size_t symbols = 0;
+            for (size_t i = 1; i <= 16; ++i) symbols += data[table + i];
+            if (symbols > 256) return false;
+            table += 17 + symbols;
+        }
+    }
+    return true;
+}
+
 void AppendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -59,6 +81,8 @@ void AppendBytes(void* context, void* data, int size) {
 PictureStatus DecodeWithStb(const uint8_t* data, size_t size, Picture& picture) {
     if (size > 0x7FFFFFFF) return PictureStatus::Unsupported;
     const int length = static_cast<int>(size);
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8 && !JpegTablesFit(data, size))
+        return PictureStatus::Unsupported;
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels))
         return PictureStatus::Unsupported;

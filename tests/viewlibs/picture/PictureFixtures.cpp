@@ -118,3 +118,23 @@ std::vector<uint8_t> MakeHugeClaim(const char* format) {
     out.Zeros(4096);
     return out.Bytes;
 }
+
+std::vector<uint8_t> MakeRle4Bmp() {
+    ByteWriter codes;
+    codes.U8(5).U8(0x12);                                // row 0: 1 2 1 2 1
+    codes.U8(0).U8(5).U8(0x34).U8(0x56).U8(0x70).U8(0);  // 3 4 5 6 7, padded
+    codes.U8(3).U8(0x99).U8(0).U8(0);                    // 9 9 9, end of line
+    codes.U8(0).U8(2).U8(4).U8(1);                       // jump 4 right, 1 up
+    codes.U8(9).U8(0xAB);                                // row 2 from x 4
+    codes.U8(0).U8(0);                                   // end of line
+    codes.U8(13).U8(0xCD).U8(0).U8(0);                   // row 3 whole
+    codes.U8(13).U8(0xEF).U8(0).U8(1);                   // row 4, end of picture
+    ByteWriter out;
+    const uint32_t offset = 14 + 40 + 16 * 4;
+    out.Raw("BM", 2).U32(offset + codes.Size()).U32(0).U32(offset);
+    out.U32(40).U32(13).U32(5).U16(1).U16(4).U32(2).U32(codes.Size()).U32(2835).U32(2835);
+    out.U32(16).U32(0);
+    for (uint32_t i = 0; i < 16; ++i) out.U8(i * 16).U8(255 - i * 8).U8(i * 5 + 40).U8(0);
+    out.Raw(codes.Bytes);
+    return out.Bytes;
+}

@@ -18,3 +18,6 @@ std::vector<uint8_t> MakeIco(uint32_t width, uint32_t height, int bits, bool cur
 // A picture whose header claims 65535 x 65535, in the format named ("dds", "pcx",
 // "ico", "bmp", "png", "tga"), followed by a little data.
 std::vector<uint8_t> MakeHugeClaim(const char* format);
+// A run-length coded 4-bit BMP of 13 x 5 with runs, a literal stretch, a jump and
+// an early end of line, over a palette of 16 colours.
+std::vector<uint8_t> MakeRle4Bmp();

@@ -29,5 +29,6 @@ int main(int argc, char** argv) {
     ok = WriteBytes(folder + "small.png", EncodePng(small)) && ok;
     ok = WriteBytes(folder + "gradient.bmp", DemoPicture()) && ok;
     ok = WriteBytes(folder + "huge.dds", MakeHugeClaim("dds")) && ok;
+    ok = WriteBytes(folder + "r4.bmp", MakeRle4Bmp()) && ok;
     return ok ? 0 : 1;
 }

@@ -113,6 +113,7 @@ TEST(PicturesWrittenByConvertDecodeToItsPixels) {
         {"b1.bmp", "-alpha off -colors 2 -type palette -compress none", "BMP3:", {"BMP", 1, 0}},
         {"b4.bmp", "-alpha off -colors 16 -type palette -compress none", "BMP3:", {"BMP", 4, 0}},
         {"b8.bmp", "-alpha off -colors 200 -type palette -compress none", "BMP3:", {"BMP", 8, 0}},
+        {"r8.bmp", "-alpha off -colors 200 -type palette -compress RLE", "BMP3:", {"BMP", 8, 0}},
         {"b24.bmp", "-alpha off -type truecolor", "BMP3:", {"BMP", 24, 0}},
         {"b32.bmp", "-type truecolormatte", "BMP:", {"BMP", 32, 0}},
         {"t24.tga", "-alpha off -compress RLE", "", {"TGA", 24, 0}},
@@ -172,6 +173,7 @@ TEST(PicturesWrittenByHandDecodeAsConvertReadsThem) {
         {"p4planes.pcx", MakePcx(29, 13, 1, 4, colours, indices), 29, 13, {"PCX", 4, 0}},
         {"p4.pcx", MakePcx(29, 13, 4, 1, colours, indices), 29, 13, {"PCX", 4, 0}},
         {"d3.dds", MakeDxt3(), 8, 4, {"DDS DXT3", 8, 0}},
+        {"r4.bmp", MakeRle4Bmp(), 13, 5, {"BMP", 4, 0}},
         {"m1.ico", MakeIco(19, 7, 1, false), 19, 7, {"ICO", 1, 0}},
         {"m4.ico", MakeIco(19, 7, 4, false), 19, 7, {"ICO", 4, 0}},
         {"m8.ico", MakeIco(33, 9, 8, false), 33, 9, {"ICO", 8, 0}},
@@ -198,6 +200,22 @@ TEST(JpegDecodesCloseToConvert) {
     const std::string path = Files.Folder() + "j.jpg";
     REQUIRE(Run("convert '" + Source() + "' -alpha off -quality 95 '" + path + "'"));
     CheckAgainstConvert(path, 37, 23, {"JPEG", 24, 12});
+}
+
+// A Huffman table whose counts add up to more than 256 symbols would make
+// stb_image write past its table; the sanitizers stop this test if it does.
+TEST(JpegWithAnOversizedHuffmanTableIsRefused) {
+    const std::string path = Files.Folder() + "dht.jpg";
+    REQUIRE(Run("convert '" + Source() + "' -alpha off '" + path + "'"));
+    std::vector<uint8_t> jpeg = ReadBytes(path);
+    size_t table = 0;
+    for (size_t i = 0; i + 21 < jpeg.size() && !table; ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC4) table = i + 4;
+    }
+    REQUIRE(table != 0);
+    for (size_t i = 1; i <= 16; ++i) jpeg[table + i] = 0x20;
+    Picture picture;
+    CHECK(DecodePicture(jpeg.data(), jpeg.size(), picture) == PictureStatus::Unsupported);
 }
 
 TEST(HugeClaimsAreRefusedBeforeAllocating) {
