@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
 
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
@@ -88,14 +89,15 @@ PictureStatus DecodeWithStb(const uint8_t* data, size_t size, Picture& picture) 
         return PictureStatus::Unsupported;
     if (!PictureSizeAllowed(static_cast<uint32_t>(width), static_cast<uint32_t>(height)))
         return PictureStatus::TooLarge;
-    uint8_t* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
+    // Freed on every way out, also when the copy below runs out of memory.
+    std::unique_ptr<uint8_t, void (*)(void*)> pixels(
+        stbi_load_from_memory(data, length, &width, &height, &channels, 4), stbi_image_free);
     if (!pixels) return PictureStatus::Unsupported;
-    if (!AllocatePicture(picture, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
-        stbi_image_free(pixels);
+    if (!PictureSizeAllowed(static_cast<uint32_t>(width), static_cast<uint32_t>(height)))
         return PictureStatus::TooLarge;
-    }
-    memcpy(picture.Pixels.data(), pixels, picture.Pixels.size());
-    stbi_image_free(pixels);
+    picture.Width = static_cast<uint32_t>(width);
+    picture.Height = static_cast<uint32_t>(height);
+    picture.Pixels.assign(pixels.get(), pixels.get() + static_cast<size_t>(width) * height * 4);
     picture.HasAlpha = channels == 2 || channels == 4;
     Describe(data, size, channels, picture);
     return PictureStatus::Ok;
