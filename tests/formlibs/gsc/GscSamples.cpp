@@ -18,5 +18,6 @@ int main(int argc, char** argv) {
     items[2] = {"pictures/gradient.bmp", DemoPicture(), true};
     items[3] = {"texts/русский.txt", Bytes("Привет из архива.\r\n"), true};
     items[4] = {"data/units/peasant.dat", Pattern(5000, 9), false};
+    for (DemoEntry& entry : DemoViewerEntries()) items.push_back({entry.Name, entry.Bytes, false});
     return WriteBytes(std::string(argv[1]) + "/cossacks-demo.gsc", WriteGsc(items)) ? 0 : 1;
 }

@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     items.push_back(StoredItem("sound/beep.wav", DemoBeep()));
     items.push_back(StoredItem("pictures/gradient.bmp", DemoPicture()));
     items.push_back(StoredItem("texts/русский.txt", Bytes("Привет из архива.\r\n")));
+    for (DemoEntry& entry : DemoViewerEntries())
+        items.push_back(StoredItem(entry.Name, entry.Bytes));
     // Deflated by zlib, as most entries of real archives.
     std::string text;
     for (int i = 1; i <= 40; ++i) text += "Line " + std::to_string(i) + " of a deflated text.\r\n";
