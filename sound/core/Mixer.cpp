@@ -59,7 +59,7 @@ int Mixer::Play(int channel, std::shared_ptr<Source> source) {
         target.surround = false;
         target.ended = false;
         target.endFrame = 0;
-        if (!OthersBusy(channel)) flush.store(true);
+        if (flushing && !OthersBusy(channel)) flush.store(true);
     }
     return channel;
 }
@@ -73,7 +73,7 @@ void Mixer::Stop(int channel) {
         if (!target.resampler) return;
         bool sounding = Busy(target);
         old = std::move(target.resampler);
-        if (sounding && !OthersBusy(channel)) flush.store(true);
+        if (flushing && sounding && !OthersBusy(channel)) flush.store(true);
     }
     // old's source, if no one else holds it, closes here, outside the lock.
 }
@@ -125,6 +125,7 @@ void Mixer::Mix(int16_t* out, size_t frames) {
 void Mixer::MixBlock(int16_t* out, size_t frames) {
     std::fill(sum.begin(), sum.begin() + frames * 2, 0.0f);
     for (Channel& channel : channels) {
+        if (flush.load()) break;
         if (!channel.resampler || channel.ended) continue;
         size_t got = channel.resampler->Render(scratch.data(), frames, interpolate);
         if (got < frames) {

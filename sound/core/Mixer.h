@@ -44,8 +44,10 @@ public:
     void Mix(int16_t* out, size_t frames);
     // Frames the device has played so far, counted like Mix's frames.
     void SetPlayed(uint64_t frames) { played.store(frames); }
-    // True once after a start or stop that left nothing else sounding: the output may
-    // drop what it has queued, so the change is heard at once.
+    // An output that can drop what it has queued asks for flushes: after a start or
+    // stop that leaves nothing else sounding, TakeFlush is true once, and until then
+    // Mix gives silence (it would be dropped), so the change is heard at once.
+    void EnableFlush() { flushing = true; }
     bool TakeFlush() { return flush.exchange(false); }
 
 private:
@@ -66,6 +68,7 @@ private:
     bool interpolate = true;
     uint64_t mixed = 0;
     std::atomic<uint64_t> played{0};
+    bool flushing = false;
     std::atomic<bool> flush{false};
     std::vector<float> sum, scratch;
 };

@@ -13,6 +13,11 @@ namespace {
 
 const int kBuffers = 4;
 const DWORD kBufferFrames = 1102;  // 25 ms at 44100 Hz: 100 ms queued in all
+// The position waveOut reports can run ahead of what is heard (Wine hands frames to
+// the sound server, which holds some 50 ms more): a sound counts as played out only
+// this long after the reported position has passed it, so a caller that closes the
+// library as soon as a sound ends does not cut its tail.
+const uint64_t kHiddenMilliseconds = 100;
 
 std::string DeviceName(UINT id) {
     WAVEOUTCAPSW caps = {};
@@ -44,6 +49,7 @@ public:
 
     bool Open() {
         if (waveOutGetNumDevs() == 0) return false;
+        mixer.EnableFlush();
         name = DeviceName(0);
         event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         if (!event) return false;
@@ -93,8 +99,11 @@ private:
         MMTIME time = {};
         time.wType = TIME_SAMPLES;
         if (waveOutGetPosition(device, &time, sizeof time) == MMSYSERR_NOERROR &&
-            time.wType == TIME_SAMPLES)
-            mixer.SetPlayed(base + time.u.sample);
+            time.wType == TIME_SAMPLES) {
+            uint64_t position = base + time.u.sample;
+            uint64_t hidden = kHiddenMilliseconds * static_cast<uint64_t>(mixer.Rate()) / 1000;
+            mixer.SetPlayed(position > hidden ? position - hidden : 0);
+        }
         for (int i = 0; i < kBuffers; ++i) {
             WAVEHDR& header = headers[next];
             if (header.dwFlags & WHDR_INQUEUE) break;
