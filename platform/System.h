@@ -17,6 +17,9 @@ const char* ModuleSuffix();
 
 // Full path of the running program, Windows-1251.
 bool ProgramPath(char* out, size_t capacity);
+// Full path of the module (program, DLL or shared object) whose code or data
+// holds address, Windows-1251.
+bool ModulePathOf(const void* address, char* out, size_t capacity);
 bool SetCurrentFolder(const char* path);
 
 // True when the folder exists afterwards (made now or there before).

@@ -52,6 +52,18 @@ bool ProgramPath(char* out, size_t capacity) {
     return Cp1251FromUtf8(path, out, capacity);
 }
 
+bool ModulePathOf(const void* address, char* out, size_t capacity) {
+    Dl_info info;
+    if (dladdr(address, &info) == 0 || !info.dli_fname) return false;
+    // The main program's own name may be relative to where it was started.
+    if (strchr(info.dli_fname, '/') == nullptr) return ProgramPath(out, capacity);
+    char* full = realpath(info.dli_fname, nullptr);
+    if (!full) return false;
+    bool ok = Cp1251FromUtf8(full, out, capacity);
+    free(full);
+    return ok;
+}
+
 bool SetCurrentFolder(const char* path) {
     return chdir(PosixPath(path).c_str()) == 0;
 }

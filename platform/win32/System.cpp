@@ -44,6 +44,18 @@ bool ProgramPath(char* out, size_t capacity) {
     return Narrow(path, out, capacity);
 }
 
+bool ModulePathOf(const void* address, char* out, size_t capacity) {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            static_cast<LPCWSTR>(address), &module))
+        return false;
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return false;
+    return Narrow(path, out, capacity);
+}
+
 bool SetCurrentFolder(const char* path) {
     return SetCurrentDirectoryW(W(Wide(path))) != 0;
 }

@@ -20,4 +20,8 @@ std::unique_ptr<Source> OpenStreamMemory(const void* data, size_t size, OpenErro
 // DirectMusic segment (sgt), told apart by content. Null when none accepts it.
 std::unique_ptr<Source> OpenSong(const char* path, OpenError* error);
 
+// The folder of the MIDI instrument patches and their timidity.cfg; by default
+// "freepats" beside the module (DLL or program) that holds this code.
+void SetPatchFolder(const char* folder);
+
 }  // namespace sound
