@@ -80,6 +80,8 @@ public:
 private:
     static void Run(void* context) {
         WaveOutput& self = *static_cast<WaveOutput*>(context);
+        // Late buffers are heard as gaps; mixing a buffer takes a fraction of its time.
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
         while (!self.quit.load()) {
             WaitForSingleObject(self.event, 50);
             if (self.quit.load()) break;
