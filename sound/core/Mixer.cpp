@@ -59,9 +59,14 @@ int Mixer::Play(int channel, std::shared_ptr<Source> source) {
         target.surround = false;
         target.ended = false;
         target.endFrame = 0;
-        if (flushing && !OthersBusy(channel)) flush.store(true);
+        if (flushing && !OthersBusy(channel)) AskFlush();
     }
     return channel;
+}
+
+void Mixer::AskFlush() {
+    flush.store(true);
+    if (wake) wake(wakeContext);
 }
 
 void Mixer::Stop(int channel) {
@@ -73,7 +78,7 @@ void Mixer::Stop(int channel) {
         if (!target.resampler) return;
         bool sounding = Busy(target);
         old = std::move(target.resampler);
-        if (flushing && sounding && !OthersBusy(channel)) flush.store(true);
+        if (flushing && sounding && !OthersBusy(channel)) AskFlush();
     }
     // old's source, if no one else holds it, closes here, outside the lock.
 }
@@ -101,6 +106,13 @@ bool Mixer::IsPlaying(int channel) const {
     if (channel < 0 || channel >= Channels()) return false;
     Guard hold(lock);
     return Busy(channels[static_cast<size_t>(channel)]);
+}
+
+bool Mixer::WaitsForDevice() const {
+    Guard hold(lock);
+    for (const Channel& channel : channels)
+        if (channel.resampler && channel.ended && played.load() < channel.endFrame) return true;
+    return false;
 }
 
 std::shared_ptr<Source> Mixer::SourceOf(int channel) const {

@@ -44,10 +44,19 @@ public:
     void Mix(int16_t* out, size_t frames);
     // Frames the device has played so far, counted like Mix's frames.
     void SetPlayed(uint64_t frames) { played.store(frames); }
+    // Whether a sound has been mixed to its end and waits to be played out: only then
+    // does the played count matter, and the output need not ask the device for it.
+    bool WaitsForDevice() const;
     // An output that can drop what it has queued asks for flushes: after a start or
     // stop that leaves nothing else sounding, TakeFlush is true once, and until then
     // Mix gives silence (it would be dropped), so the change is heard at once.
-    void EnableFlush() { flushing = true; }
+    // wake(context) is called when a flush is asked for, so the output need not wait
+    // for its next buffer to act on it.
+    void EnableFlush(void (*wake_)(void*), void* context) {
+        flushing = true;
+        wake = wake_;
+        wakeContext = context;
+    }
     bool TakeFlush() { return flush.exchange(false); }
 
 private:
@@ -69,6 +78,9 @@ private:
     uint64_t mixed = 0;
     std::atomic<uint64_t> played{0};
     bool flushing = false;
+    void (*wake)(void*) = nullptr;
+    void* wakeContext = nullptr;
+    void AskFlush();
     std::atomic<bool> flush{false};
     std::vector<float> sum, scratch;
 };

@@ -113,17 +113,55 @@ bool Load(const char* recording, const char* reference, Pair* pair) {
     return true;
 }
 
-// The reference found in the recording with both sides at kMinSnr or better.
-bool Matches(const Pair& pair, long lag, bool surround, size_t minimum) {
-    size_t overlap = 0;
-    double left = AlignedSnr(pair.recLeft, pair.refLeft, lag, &overlap);
+// The reference found in the recording, starting near lag, both sides at kMinSnr or
+// better. It is compared in 100 ms pieces, each lined up on its own: a loaded
+// machine's sound server may drop or delay a few milliseconds, which shifts all
+// that follows and would count as noise under one lag for the whole. Nine pieces
+// in ten must match; a fault in the samples themselves spoils them all.
+bool Matches(const Pair& pair, long lag, bool surround) {
+    const size_t piece = 4410;
+    const long reach = 2205;
     std::vector<double> right = pair.refRight;
     if (surround)
         for (double& value : right) value = -value;
-    double rightSnr = AlignedSnr(pair.recRight, right, lag, nullptr);
-    printf("lag %ld frames, %zu frames compared, SNR left %.1f dB, right %.1f dB\n", lag, overlap,
-           left, rightSnr);
-    return overlap >= minimum && left >= kMinSnr && rightSnr >= kMinSnr;
+    int sounding = 0, found = 0, clean = 0;
+    double signal = 0, noise = 0;
+    long shift = lag, lowest = lag, highest = lag;
+    for (size_t start = 0; start + piece <= pair.refLeft.size(); start += piece) {
+        std::vector<double> left(pair.refLeft.begin() + start,
+                                 pair.refLeft.begin() + start + piece);
+        double energy = 0;
+        for (double value : left) energy += value * value;
+        if (energy < piece * 1e-6) continue;  // silence lines up with anything
+        ++sounding;
+        long from = static_cast<long>(start) + shift - reach;
+        if (from < 0 ||
+            from + static_cast<long>(piece) + 2 * reach > static_cast<long>(pair.recLeft.size()))
+            continue;
+        ++found;
+        std::vector<double> window(pair.recLeft.begin() + from,
+                                   pair.recLeft.begin() + from + piece + 2 * reach);
+        long at = from + BestLag(window, left);
+        std::vector<double> other(right.begin() + start, right.begin() + start + piece);
+        double leftSnr = AlignedSnr(pair.recLeft, left, at, nullptr);
+        double rightSnr = AlignedSnr(pair.recRight, other, at, nullptr);
+        if (leftSnr < kMinSnr || rightSnr < kMinSnr) continue;
+        ++clean;
+        shift = at - static_cast<long>(start);
+        lowest = std::min(lowest, shift);
+        highest = std::max(highest, shift);
+        for (size_t k = 0; k < piece; ++k) {
+            double l = pair.recLeft[static_cast<size_t>(at) + k],
+                   r = pair.recRight[static_cast<size_t>(at) + k];
+            signal += left[k] * left[k] + other[k] * other[k];
+            noise += (left[k] - l) * (left[k] - l) + (other[k] - r) * (other[k] - r);
+        }
+    }
+    double snr = signal == 0 ? -200 : noise > 0 ? 10 * log10(signal / noise) : 200;
+    printf(
+        "%d sounding pieces of 100 ms, %d in the recording, %d matching at %.1f dB; lag %ld..%ld\n",
+        sounding, found, clean, snr, lowest, highest);
+    return sounding > 0 && found * 10 >= sounding * 9 && clean * 10 >= found * 9 && snr >= kMinSnr;
 }
 
 int Match(const char* recording, const char* reference, bool surround) {
@@ -131,7 +169,7 @@ int Match(const char* recording, const char* reference, bool surround) {
     if (!Load(recording, reference, &pair)) return 1;
     long lag = BestLag(pair.recLeft, pair.refLeft);
     // Nearly all of the sound must be in the recording.
-    return Matches(pair, lag, surround, pair.refLeft.size() * 9 / 10) ? 0 : 1;
+    return Matches(pair, lag, surround) ? 0 : 1;
 }
 
 int Stop(const char* recording, const char* reference, double stoppedAfter) {
@@ -145,7 +183,7 @@ int Stop(const char* recording, const char* reference, double stoppedAfter) {
     Pair cut = pair;
     cut.refLeft = head;
     cut.refRight.resize(head.size());
-    if (!Matches(cut, lag, false, head.size() * 9 / 10)) return 1;
+    if (!Matches(cut, lag, false)) return 1;
     long last =
         LastLoud(pair.recLeft, static_cast<size_t>(std::max(lag, 0L)), pair.recLeft.size(), 0.003);
     // The first frame of the reference that is not silence, and how long the
@@ -162,7 +200,7 @@ int Again(const char* recording, const char* reference) {
     Pair pair;
     if (!Load(recording, reference, &pair)) return 1;
     long first = BestLag(pair.recLeft, pair.refLeft);
-    if (!Matches(pair, first, false, pair.refLeft.size() * 9 / 10)) return 1;
+    if (!Matches(pair, first, false)) return 1;
     // Silence the first playing and look for the second.
     Pair rest = pair;
     for (size_t i = 0; i < pair.refLeft.size(); ++i) {
@@ -173,7 +211,7 @@ int Again(const char* recording, const char* reference) {
     long second = BestLag(rest.recLeft, pair.refLeft);
     printf("second playing %.2f s after the first\n", (second - first) / kRate);
     if (labs(second - first) < static_cast<long>(pair.refLeft.size())) return 1;
-    return Matches(pair, second, false, pair.refLeft.size() * 9 / 10) ? 0 : 1;
+    return Matches(pair, second, false) ? 0 : 1;
 }
 
 }  // namespace

@@ -49,10 +49,10 @@ public:
 
     bool Open() {
         if (waveOutGetNumDevs() == 0) return false;
-        mixer.EnableFlush();
         name = DeviceName(0);
         event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         if (!event) return false;
+        mixer.EnableFlush(Wake, event);
         WAVEFORMATEX format = {};
         format.wFormatTag = WAVE_FORMAT_PCM;
         format.nChannels = 2;
@@ -78,6 +78,7 @@ public:
     }
 
 private:
+    static void Wake(void* event) { SetEvent(static_cast<HANDLE>(event)); }
     static void Run(void* context) {
         WaveOutput& self = *static_cast<WaveOutput*>(context);
         // Late buffers are heard as gaps; mixing a buffer takes a fraction of its time.
@@ -95,12 +96,14 @@ private:
         }
     }
 
-    // Tells the mixer how far the device has played, then refills every buffer
-    // that came back, in queue order.
+    // Tells the mixer how far the device has played when that matters, then refills
+    // every buffer that came back, in queue order.
     void Feed() {
+        // Asking the position is a round trip to the system's own audio thread.
         MMTIME time = {};
         time.wType = TIME_SAMPLES;
-        if (waveOutGetPosition(device, &time, sizeof time) == MMSYSERR_NOERROR &&
+        if (mixer.WaitsForDevice() &&
+            waveOutGetPosition(device, &time, sizeof time) == MMSYSERR_NOERROR &&
             time.wType == TIME_SAMPLES) {
             uint64_t position = base + time.u.sample;
             uint64_t hidden = kHiddenMilliseconds * static_cast<uint64_t>(mixer.Rate()) / 1000;
