@@ -64,6 +64,9 @@ bool PlayOnce(const char* path, bool memory, bool surround, int stopAfter) {
         return false;
     }
     FSOUND_SetMixer(FSOUND_MIXER_QUALITY_AUTODETECT);
+    // A new Wine process is busy for a while (its own start, the sound server's new
+    // client); on a loaded machine that alone can break up the first second of sound.
+    Sleep(500);
     printf("driver %s\n", FSOUND_GetDriverName(FSOUND_GetDriver()));
     double start = Milliseconds();
     int channel = FSOUND_Stream_Play(FSOUND_FREE, stream);
@@ -117,7 +120,7 @@ bool Load(const char* recording, const char* reference, Pair* pair) {
 // better. It is compared in 100 ms pieces, each lined up on its own: a loaded
 // machine's sound server may drop or delay a few milliseconds, which shifts all
 // that follows and would count as noise under one lag for the whole. Nine pieces
-// in ten must match; a fault in the samples themselves spoils them all.
+// in ten must match, and the last; a fault in the samples themselves spoils them all.
 bool Matches(const Pair& pair, long lag, bool surround) {
     const size_t piece = 4410;
     const long reach = 2205;
@@ -127,7 +130,15 @@ bool Matches(const Pair& pair, long lag, bool surround) {
     int sounding = 0, found = 0, clean = 0;
     double signal = 0, noise = 0;
     long shift = lag, lowest = lag, highest = lag;
-    for (size_t start = 0; start + piece <= pair.refLeft.size(); start += piece) {
+    // Whole pieces from the start, and one more that ends with the sound's last frame:
+    // a tail cut short must show.
+    std::vector<size_t> starts;
+    for (size_t start = 0; start + piece <= pair.refLeft.size(); start += piece)
+        starts.push_back(start);
+    if (pair.refLeft.size() % piece != 0 && pair.refLeft.size() > piece)
+        starts.push_back(pair.refLeft.size() - piece);
+    bool tail = false;
+    for (size_t start : starts) {
         std::vector<double> left(pair.refLeft.begin() + start,
                                  pair.refLeft.begin() + start + piece);
         double energy = 0;
@@ -147,6 +158,7 @@ bool Matches(const Pair& pair, long lag, bool surround) {
         double rightSnr = AlignedSnr(pair.recRight, other, at, nullptr);
         if (leftSnr < kMinSnr || rightSnr < kMinSnr) continue;
         ++clean;
+        if (start == starts.back()) tail = true;
         shift = at - static_cast<long>(start);
         lowest = std::min(lowest, shift);
         highest = std::max(highest, shift);
@@ -159,9 +171,11 @@ bool Matches(const Pair& pair, long lag, bool surround) {
     }
     double snr = signal == 0 ? -200 : noise > 0 ? 10 * log10(signal / noise) : 200;
     printf(
-        "%d sounding pieces of 100 ms, %d in the recording, %d matching at %.1f dB; lag %ld..%ld\n",
-        sounding, found, clean, snr, lowest, highest);
-    return sounding > 0 && found * 10 >= sounding * 9 && clean * 10 >= found * 9 && snr >= kMinSnr;
+        "%d sounding pieces of 100 ms, %d in the recording, %d matching at %.1f dB%s; "
+        "lag %ld..%ld\n",
+        sounding, found, clean, snr, tail ? "" : ", not the last", lowest, highest);
+    return sounding > 0 && found * 10 >= sounding * 9 && clean * 10 >= found * 9 &&
+           snr >= kMinSnr && tail;
 }
 
 int Match(const char* recording, const char* reference, bool surround) {
@@ -176,7 +190,8 @@ int Stop(const char* recording, const char* reference, double stoppedAfter) {
     Pair pair;
     if (!Load(recording, reference, &pair)) return 1;
     // Line up on what was played before the stop.
-    size_t played = static_cast<size_t>((stoppedAfter - 50) / 1000 * kRate);
+    // (The start is heard some 50 ms later than the stop acts.)
+    size_t played = static_cast<size_t>((stoppedAfter - 150) / 1000 * kRate);
     std::vector<double> head(pair.refLeft.begin(),
                              pair.refLeft.begin() + std::min(played, pair.refLeft.size()));
     long lag = BestLag(pair.recLeft, head);
