@@ -189,8 +189,8 @@ int Match(const char* recording, const char* reference, bool surround) {
 int Stop(const char* recording, const char* reference, double stoppedAfter) {
     Pair pair;
     if (!Load(recording, reference, &pair)) return 1;
-    // Line up on what was played before the stop.
-    // (The start is heard some 50 ms later than the stop acts.)
+    // Line up on what was heard before the stop; the start of a sound reaches the
+    // sink some 50 ms later than a stop does.
     size_t played = static_cast<size_t>((stoppedAfter - 150) / 1000 * kRate);
     std::vector<double> head(pair.refLeft.begin(),
                              pair.refLeft.begin() + std::min(played, pair.refLeft.size()));
