@@ -1,7 +1,7 @@
 // The software mixer: channels of sources mixed into 16-bit stereo at one rate.
 // The caller's thread changes channels through short calls under a lock; the
 // output's thread mixes in small blocks under the same lock, so a call waits at
-// most for one block.
+// most for one block. Whether a channel plays is read without the lock.
 #pragma once
 
 #include <stddef.h>
@@ -60,12 +60,16 @@ public:
     bool TakeFlush() { return flush.exchange(false); }
 
 private:
+    static const uint64_t kPlaying = UINT64_MAX;
     struct Channel {
         std::unique_ptr<Resampler> resampler;  // null when nothing plays
         int volume = 255;
         bool surround = false;
-        bool ended = false;
-        uint64_t endFrame = 0;  // mixed frames after the last frame of the source
+        // Also read without the lock, so a caller that asks whether a channel plays
+        // over and over never holds up the mixing.
+        std::atomic<bool> active{false};  // resampler is set
+        // Mixed frames after the last frame of the source; kPlaying before its end.
+        std::atomic<uint64_t> endFrame{kPlaying};
     };
     bool Busy(const Channel& channel) const;
     bool OthersBusy(int except) const;
