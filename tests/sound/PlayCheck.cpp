@@ -1,6 +1,7 @@
 // Plays sound files through fmod.dll, and checks recordings of what the sound card
 // gave out against reference decodings. Driven by play-check, which records.
 //   sound_play_check play <file> file|memory <surround 0|1> <stop after ms, 0: to the end>
+//                    [spin: poll without pausing, as the sound player does]
 //   sound_play_check twice <file>
 //   sound_play_check match <recording.wav> <reference.raw> <surround 0|1>
 //   sound_play_check stop <recording.wav> <reference.raw> <stopped after ms>
@@ -45,7 +46,7 @@ bool ReadFile(const char* path, std::vector<char>* bytes) {
 }
 
 // One playing as the sound player does it; false with a word on stderr on failure.
-bool PlayOnce(const char* path, bool memory, bool surround, int stopAfter) {
+bool PlayOnce(const char* path, bool memory, bool surround, int stopAfter, bool spin) {
     if (!FSOUND_Init(44100, 32, 0)) {
         fprintf(stderr, "FSOUND_Init failed: %d\n", FSOUND_GetError());
         return false;
@@ -74,7 +75,12 @@ bool PlayOnce(const char* path, bool memory, bool surround, int stopAfter) {
     FSOUND_SetVolumeAbsolute(channel, 255);
     bool ok = channel >= 0;
     while (ok && FSOUND_IsPlaying(channel)) {
-        Sleep(5);
+        if (spin) {
+            MSG message;
+            if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        } else {
+            Sleep(5);
+        }
         double now = Milliseconds() - start;
         if (stopAfter > 0 && now >= stopAfter) {
             FSOUND_Stream_Stop(stream);
@@ -234,11 +240,16 @@ int Again(const char* recording, const char* reference) {
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
     std::string command = argc > 1 ? argv[1] : "";
-    if (command == "play" && argc == 6)
-        return PlayOnce(argv[2], !strcmp(argv[3], "memory"), atoi(argv[4]) != 0, atoi(argv[5])) ? 0
-                                                                                                : 1;
-    if (command == "twice" && argc == 3)
-        return PlayOnce(argv[2], false, false, 0) && PlayOnce(argv[2], false, false, 0) ? 0 : 1;
+    bool spin = argc == 7 && !strcmp(argv[6], "spin");
+    if (command == "play" && (argc == 6 || spin))
+        return PlayOnce(argv[2], !strcmp(argv[3], "memory"), atoi(argv[4]) != 0, atoi(argv[5]),
+                        spin)
+                   ? 0
+                   : 1;
+    if (command == "twice" && argc == 3) {
+        bool first = PlayOnce(argv[2], false, false, 0, false);
+        return first && PlayOnce(argv[2], false, false, 0, false) ? 0 : 1;
+    }
     if (command == "match" && argc == 5) return Match(argv[2], argv[3], atoi(argv[4]) != 0);
     if (command == "stop" && argc == 5) return Stop(argv[2], argv[3], atof(argv[4]));
     if (command == "again" && argc == 4) return Again(argv[2], argv[3]);
