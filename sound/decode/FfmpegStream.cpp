@@ -186,42 +186,50 @@ bool FfmpegStream::DecodeMore() {
     }
 }
 
-// One sample of channel c at index i, as the ffmpeg tool's conversion to float gives it.
-float SampleAt(const AVFrame* frame, int c, int i, int channels) {
-    AVSampleFormat format = static_cast<AVSampleFormat>(frame->format);
-    bool planar = av_sample_fmt_is_planar(format);
+// Channel c of a frame as float, written to every second place of out: the
+// same conversion the ffmpeg tool's resampler makes.
+template <typename T, typename Convert>
+void Channel(const AVFrame* frame, int c, int channels, float* out, Convert convert) {
+    bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format));
     const uint8_t* base = planar ? frame->extended_data[c] : frame->extended_data[0];
-    int index = planar ? i : i * channels + c;
-    switch (av_get_packed_sample_fmt(format)) {
+    int step = planar ? 1 : channels;
+    int first = planar ? 0 : c;
+    for (int i = 0; i < frame->nb_samples; ++i) {
+        T value;
+        memcpy(&value, base + (static_cast<size_t>(i) * step + first) * sizeof(T), sizeof(T));
+        out[2 * i] = convert(value);
+    }
+}
+
+void ChannelToFloat(const AVFrame* frame, int c, int channels, float* out) {
+    switch (av_get_packed_sample_fmt(static_cast<AVSampleFormat>(frame->format))) {
         case AV_SAMPLE_FMT_U8:
-            return (base[index] - 0x80) * (1.0f / (1 << 7));
-        case AV_SAMPLE_FMT_S16: {
-            int16_t v;
-            memcpy(&v, base + index * 2, 2);
-            return v * (1.0f / (1 << 15));
-        }
-        case AV_SAMPLE_FMT_S32: {
-            int32_t v;
-            memcpy(&v, base + index * 4, 4);
-            return v * (1.0f / (1U << 31));
-        }
-        case AV_SAMPLE_FMT_S64: {
-            int64_t v;
-            memcpy(&v, base + index * 8, 8);
-            return static_cast<float>(v * (1.0 / (UINT64_C(1) << 63)));
-        }
-        case AV_SAMPLE_FMT_FLT: {
-            float v;
-            memcpy(&v, base + index * 4, 4);
-            return v;
-        }
-        case AV_SAMPLE_FMT_DBL: {
-            double v;
-            memcpy(&v, base + index * 8, 8);
-            return static_cast<float>(v);
-        }
+            Channel<uint8_t>(frame, c, channels, out,
+                             [](uint8_t v) { return (v - 0x80) * (1.0f / (1 << 7)); });
+            break;
+        case AV_SAMPLE_FMT_S16:
+            Channel<int16_t>(frame, c, channels, out,
+                             [](int16_t v) { return v * (1.0f / (1 << 15)); });
+            break;
+        case AV_SAMPLE_FMT_S32:
+            Channel<int32_t>(frame, c, channels, out,
+                             [](int32_t v) { return v * (1.0f / (1U << 31)); });
+            break;
+        case AV_SAMPLE_FMT_S64:
+            Channel<int64_t>(frame, c, channels, out, [](int64_t v) {
+                return static_cast<float>(v * (1.0 / (UINT64_C(1) << 63)));
+            });
+            break;
+        case AV_SAMPLE_FMT_FLT:
+            Channel<float>(frame, c, channels, out, [](float v) { return v; });
+            break;
+        case AV_SAMPLE_FMT_DBL:
+            Channel<double>(frame, c, channels, out,
+                            [](double v) { return static_cast<float>(v); });
+            break;
         default:
-            return 0.0f;
+            for (int i = 0; i < frame->nb_samples; ++i) out[2 * i] = 0.0f;
+            break;
     }
 }
 
@@ -234,10 +242,11 @@ void FfmpegStream::Convert(const AVFrame* frame) {
         return;
     }
     pending_.resize(static_cast<size_t>(count) * 2);
-    for (int i = 0; i < count; ++i) {
-        float left = SampleAt(frame, 0, i, channels);
-        pending_[i * 2] = left;
-        pending_[i * 2 + 1] = channels == 2 ? SampleAt(frame, 1, i, channels) : left;
+    ChannelToFloat(frame, 0, channels, pending_.data());
+    if (channels == 2) {
+        ChannelToFloat(frame, 1, channels, pending_.data() + 1);
+    } else {
+        for (int i = 0; i < count; ++i) pending_[2 * i + 1] = pending_[2 * i];
     }
 }
 

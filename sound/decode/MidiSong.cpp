@@ -20,6 +20,8 @@ namespace {
 
 const int Rate = 44100;
 const int BlockFrames = 1024;
+// Real MIDI files are a few hundred KiB at most.
+const size_t MaxMidiSize = 16u << 20;
 
 std::string patchFolder;
 bool synthReady = false;
@@ -52,10 +54,6 @@ void FillGaps(ToneBankElement* tones, bool drums) {
                 best = candidate;
                 break;
             }
-        }
-        if (best < 0 && !drums) {
-            for (int candidate = 0; candidate < 128 && best < 0; ++candidate)
-                if (present[candidate]) best = candidate;
         }
         if (best < 0) continue;
         char* name = static_cast<char*>(malloc(strlen(tones[best].name) + 1));
@@ -167,16 +165,17 @@ void SetPatchFolder(const char* folder) {
 }
 
 std::unique_ptr<Source> OpenMidiSong(std::vector<uint8_t> midi, int repeats, OpenError* error) {
+    std::vector<uint8_t> clean;
+    if (midi.size() > MaxMidiSize || !CleanMidi(midi.data(), midi.size(), &clean)) {
+        if (error) *error = OpenError::Format;
+        return nullptr;
+    }
     if (!StartSynth()) {
         if (error) *error = OpenError::FileNotFound;
         return nullptr;
     }
-    if (midi.size() > 0x7FFFFFFF) {
-        if (error) *error = OpenError::Format;
-        return nullptr;
-    }
     SDL_AudioSpec spec = {Rate, AUDIO_F32SYS, 2, BlockFrames};
-    SDL_RWops* rw = SDL_RWFromConstMem(midi.data(), static_cast<int>(midi.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(clean.data(), static_cast<int>(clean.size()));
     MidiSong* song = Timidity_LoadSong(rw, &spec);
     SDL_RWclose(rw);
     if (!song) {

@@ -69,7 +69,9 @@ size_t SDL_RWread(SDL_RWops* rw, void* ptr, size_t size, size_t count) {
 }
 
 Sint64 SDL_RWseek(SDL_RWops* rw, Sint64 offset, int whence) {
-    if (!rw) return -1;
+    // TiMidity only ever skips forward; a negative skip comes from a damaged
+    // length and would make it read the same bytes for ever.
+    if (!rw || (whence == RW_SEEK_CUR && offset < 0)) return -1;
     Sint64 base = whence == RW_SEEK_SET   ? 0
                   : whence == RW_SEEK_CUR ? static_cast<Sint64>(rw->position)
                                           : static_cast<Sint64>(rw->size);

@@ -18,7 +18,8 @@
 //                   +0 start, +4 duration, +12 channel, +16 offset, +18 start
 //                   value, +20 end value, +24 type, +26 controller
 //         'tetr'  item size, then items: +0 time, then the tempo (double) last
-//         RIFF 'DMBT' LIST 'lbdl' LIST 'lbnd' ('bdih' or 'bd2h': time)
+//         RIFF 'DMBT' LIST 'lbdl' LIST 'lbnd' ('bdih': +0 time, or 'bd2h':
+//                     +0 logical time, +4 time)
 //                     RIFF 'DMBD' LIST 'lbil' LIST 'lbin' 'bins': +0 patch,
 //                     +24 channel, +28 flags, +32 pan, +33 volume
 #include <stdint.h>
@@ -130,7 +131,8 @@ void Builder::Items(const Chunk& list, size_t minimum, void (Builder::*item)(con
 }
 
 void Builder::Note(const uint8_t* item) {
-    int64_t tick = static_cast<int32_t>(Get32(item)) + static_cast<int16_t>(Get16(item + 12));
+    int64_t tick =
+        int64_t(static_cast<int32_t>(Get32(item))) + static_cast<int16_t>(Get16(item + 12));
     int32_t duration = static_cast<int32_t>(Get32(item + 4));
     uint8_t channel = Get32(item + 8) & 0x0F;
     uint8_t kind = item[14] & 0xF0;
@@ -156,7 +158,8 @@ void Builder::Note(const uint8_t* item) {
 // A curve moves a controller, the pitch wheel or the pressure from one value to
 // another over its duration; a few steps of a line are close enough.
 void Builder::Curve(const uint8_t* item) {
-    int64_t start = static_cast<int32_t>(Get32(item)) + static_cast<int16_t>(Get16(item + 16));
+    int64_t start =
+        int64_t(static_cast<int32_t>(Get32(item))) + static_cast<int16_t>(Get16(item + 16));
     int32_t duration = std::max(static_cast<int32_t>(Get32(item + 4)), 0);
     uint8_t channel = Get32(item + 12) & 0x0F;
     int from = static_cast<int16_t>(Get16(item + 18));
@@ -233,8 +236,11 @@ void Builder::Band(const Chunk& dmbt) {
             if (!IsForm(band, "lbnd")) return;
             int64_t tick = 0;
             EachChunk(band.data + 4, band.size - 4, [this, &tick](const Chunk& part) {
-                if ((Is(part.id, "bdih") || Is(part.id, "bd2h")) && part.size >= 4)
+                // 'bd2h' gives the logical time, then the time the band sounds.
+                if (Is(part.id, "bdih") && part.size >= 4)
                     tick = static_cast<int32_t>(Get32(part.data));
+                if (Is(part.id, "bd2h") && part.size >= 8)
+                    tick = static_cast<int32_t>(Get32(part.data + 4));
                 if (!IsForm(part, "DMBD")) return;
                 EachChunk(part.data + 4, part.size - 4, [this, tick](const Chunk& lbil) {
                     if (!IsForm(lbil, "lbil")) return;

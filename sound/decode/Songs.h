@@ -13,6 +13,10 @@ namespace sound {
 // Plays repeats more times after the first (-1: for ever).
 const int RepeatForever = -1;
 
+// A standard MIDI file (or RIFF RMID) rewritten in the plain form the
+// synthesizer's reader can be trusted with; false when it is not one.
+bool CleanMidi(const uint8_t* data, size_t size, std::vector<uint8_t>* out);
+
 // A standard MIDI file or a RIFF RMID file through the synthesizer.
 std::unique_ptr<Source> OpenMidiSong(std::vector<uint8_t> midi, int repeats, OpenError* error);
 // A tracker module through libopenmpt.

@@ -1,7 +1,9 @@
 // Decoding speed on one core, as times real time: streams (MP3, Vorbis, WMA and
 // the others), modules and MIDI. Media from make-media:
-//   sound_decode_bench [<media folder>]   (default: sound-media beside bin)
+//   sound_decode_bench [<media folder>]
+// Without a folder it uses sound-media beside bin, made there first natively.
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -70,6 +72,9 @@ bool BenchSong(const std::string& path, const char* label, double seconds) {
 int main(int argc, char** argv) {
     std::string folder = argc > 1 ? FolderArgument(argv[1])
                                   : ProgramFolder() + ".." + Separator + "sound-media" + Separator;
+#ifdef MAKE_MEDIA
+    if (argc < 2 && system(("'" MAKE_MEDIA "' '" + folder + "'").c_str()) != 0) return 1;
+#endif
     bool ok = true;
     const char* streams[][2] = {
         {"music.mp3", "MP3 192k"}, {"vbr.mp3", "MP3 VBR"},      {"music.mp2", "MP2"},

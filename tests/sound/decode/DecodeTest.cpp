@@ -351,6 +351,58 @@ TEST(PatchFolderCanBeMoved) {
     CHECK(!RenderSong(path, 44100, &error).empty());
 }
 
+// A MIDI file of one track holding events, with the given division.
+std::vector<uint8_t> OneTrackMidi(uint16_t division, const std::vector<uint8_t>& events) {
+    ByteWriter w;
+    w.Raw("MThd", 4).U32Be(6).U16Be(0).U16Be(1).U16Be(division);
+    w.Raw("MTrk", 4).U32Be(static_cast<uint32_t>(events.size())).Raw(events);
+    return w.Bytes;
+}
+
+// Damaged MIDI files the synthesizer's own reader would hang on, divide by
+// zero over or count past its time: refused, or played to a bounded end.
+TEST(DamagedMidiIsRefusedOrBounded) {
+    const std::vector<uint8_t> note = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool refused;
+    };
+    std::vector<uint8_t> backwards = note;
+    // A meta event whose length reads as negative, then more notes.
+    backwards.insert(backwards.end(), {0x00, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
+    backwards.insert(backwards.end(), note.begin(), note.end());
+    std::vector<uint8_t> farApart;
+    for (int i = 0; i < 64; ++i)
+        farApart.insert(farApart.end(), {0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 100});
+    std::vector<uint8_t> sysexPastEnd = note;
+    sysexPastEnd.insert(sysexPastEnd.end(), {0x00, 0xF0, 0x8F, 0xFF, 0xFF, 0x7F, 1, 2});
+    const Case cases[] = {
+        {"division 0", OneTrackMidi(0, note), true},
+        {"time code division", OneTrackMidi(0xE728, note), true},
+        {"running status first", OneTrackMidi(96, {0x00, 60, 100}), false},
+        {"negative length", OneTrackMidi(96, backwards), false},
+        {"far apart", OneTrackMidi(96, farApart), false},
+        {"system exclusive past the end", OneTrackMidi(96, sysexPastEnd), false},
+        {"track longer than the file", Patched(OneTrackMidi(96, note), 18, 0x7FFFFFFF), false},
+    };
+    for (const Case& c : cases) {
+        OpenError error = OpenError::None;
+        std::unique_ptr<Source> song =
+            sound::OpenSong(scratch.Write("damaged.mid", c.bytes).c_str(), &error);
+        if (c.refused) {
+            if (song || error != OpenError::Format)
+                check::Fail(__FILE__, __LINE__, std::string(c.what) + ": not refused");
+            continue;
+        }
+        if (!song) {
+            CHECK(error == OpenError::Format);
+            continue;
+        }
+        ReadAll(song.get(), 120 * 44100);
+    }
+}
+
 TEST(MalformedSongsFailCleanly) {
     OpenError error = OpenError::None;
     CHECK(RenderSong(scratch.Folder() + "absent.mid", 100, &error).empty());

@@ -38,6 +38,7 @@ inline Song Tune(int bars) {
     song.bpm = 132.0;
     song.length = static_cast<uint32_t>(bars) * 4 * Quarter;
     song.programs = {{0, 0, 0}, {0, 1, 33}};
+    if (bars > 2) song.programs.push_back({8 * Quarter, 0, 48});  // strings from the third bar
     static const uint8_t roots[] = {60, 65, 67, 62};
     for (int bar = 0; bar < bars; ++bar) {
         uint32_t start = static_cast<uint32_t>(bar) * 4 * Quarter;
@@ -157,7 +158,8 @@ inline std::vector<uint8_t> BandTrack(const Song& song) {
         ByteWriter bins;
         bins.U32(p.program).U32(0).Zeros(16).U32(p.channel).U32(0x01).U8(64).U8(100).U16(0).U32(0);
         ByteWriter header;
-        header.U32(p.tick).U32(p.tick);
+        // The logical time may come before the time the band sounds.
+        header.U32(0).U32(p.tick);
         std::vector<uint8_t> band =
             Form("RIFF", "DMBD",
                  {Form("LIST", "lbil", {Form("LIST", "lbin", {Chunk("bins", bins.Bytes)})})});
