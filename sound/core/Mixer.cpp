@@ -26,8 +26,9 @@ Mixer::Mixer(int rate_, int count) : rate(rate_), channels(static_cast<size_t>(c
 }
 
 bool Mixer::Busy(const Channel& channel) const {
-    if (!channel.resampler) return false;
-    return !channel.ended || played.load() < channel.endFrame;
+    if (!channel.active.load()) return false;
+    uint64_t end = channel.endFrame.load();
+    return end == kPlaying || played.load() < end;
 }
 
 bool Mixer::OthersBusy(int except) const {
@@ -57,11 +58,16 @@ int Mixer::Play(int channel, std::shared_ptr<Source> source) {
         target.resampler = std::move(resampler);
         target.volume = 255;
         target.surround = false;
-        target.ended = false;
-        target.endFrame = 0;
-        if (!OthersBusy(channel)) flush.store(true);
+        target.endFrame.store(kPlaying);
+        target.active.store(true);
+        if (flushing && !OthersBusy(channel)) AskFlush();
     }
     return channel;
+}
+
+void Mixer::AskFlush() {
+    flush.store(true);
+    if (wake) wake(wakeContext);
 }
 
 void Mixer::Stop(int channel) {
@@ -72,8 +78,9 @@ void Mixer::Stop(int channel) {
         Channel& target = channels[static_cast<size_t>(channel)];
         if (!target.resampler) return;
         bool sounding = Busy(target);
+        target.active.store(false);
         old = std::move(target.resampler);
-        if (sounding && !OthersBusy(channel)) flush.store(true);
+        if (flushing && sounding && !OthersBusy(channel)) AskFlush();
     }
     // old's source, if no one else holds it, closes here, outside the lock.
 }
@@ -99,8 +106,15 @@ void Mixer::SetInterpolate(bool on) {
 
 bool Mixer::IsPlaying(int channel) const {
     if (channel < 0 || channel >= Channels()) return false;
-    Guard hold(lock);
     return Busy(channels[static_cast<size_t>(channel)]);
+}
+
+bool Mixer::WaitsForDevice() const {
+    for (const Channel& channel : channels) {
+        uint64_t end = channel.endFrame.load();
+        if (channel.active.load() && end != kPlaying && played.load() < end) return true;
+    }
+    return false;
 }
 
 std::shared_ptr<Source> Mixer::SourceOf(int channel) const {
@@ -125,11 +139,11 @@ void Mixer::Mix(int16_t* out, size_t frames) {
 void Mixer::MixBlock(int16_t* out, size_t frames) {
     std::fill(sum.begin(), sum.begin() + frames * 2, 0.0f);
     for (Channel& channel : channels) {
-        if (!channel.resampler || channel.ended) continue;
+        if (flush.load()) break;
+        if (!channel.resampler || channel.endFrame.load() != kPlaying) continue;
         size_t got = channel.resampler->Render(scratch.data(), frames, interpolate);
         if (got < frames) {
-            channel.ended = true;
-            channel.endFrame = mixed + got;
+            channel.endFrame.store(mixed + got);
         }
         float gain = static_cast<float>(channel.volume) / 255.0f;
         // Surround: the right side in opposite phase, which a matrix decoder sends

@@ -1,7 +1,7 @@
 // The software mixer: channels of sources mixed into 16-bit stereo at one rate.
 // The caller's thread changes channels through short calls under a lock; the
 // output's thread mixes in small blocks under the same lock, so a call waits at
-// most for one block.
+// most for one block. Whether a channel plays is read without the lock.
 #pragma once
 
 #include <stddef.h>
@@ -44,17 +44,32 @@ public:
     void Mix(int16_t* out, size_t frames);
     // Frames the device has played so far, counted like Mix's frames.
     void SetPlayed(uint64_t frames) { played.store(frames); }
-    // True once after a start or stop that left nothing else sounding: the output may
-    // drop what it has queued, so the change is heard at once.
+    // Whether a sound has been mixed to its end and waits to be played out: only then
+    // does the played count matter, and the output need not ask the device for it.
+    bool WaitsForDevice() const;
+    // An output that can drop what it has queued asks for flushes: after a start or
+    // stop that leaves nothing else sounding, TakeFlush is true once, and until then
+    // Mix gives silence (it would be dropped), so the change is heard at once.
+    // wake(context) is called when a flush is asked for, so the output need not wait
+    // for its next buffer to act on it.
+    void EnableFlush(void (*wake_)(void*), void* context) {
+        flushing = true;
+        wake = wake_;
+        wakeContext = context;
+    }
     bool TakeFlush() { return flush.exchange(false); }
 
 private:
+    static const uint64_t kPlaying = UINT64_MAX;
     struct Channel {
         std::unique_ptr<Resampler> resampler;  // null when nothing plays
         int volume = 255;
         bool surround = false;
-        bool ended = false;
-        uint64_t endFrame = 0;  // mixed frames after the last frame of the source
+        // Also read without the lock, so a caller that asks whether a channel plays
+        // over and over never holds up the mixing.
+        std::atomic<bool> active{false};  // resampler is set
+        // Mixed frames after the last frame of the source; kPlaying before its end.
+        std::atomic<uint64_t> endFrame{kPlaying};
     };
     bool Busy(const Channel& channel) const;
     bool OthersBusy(int except) const;
@@ -66,6 +81,10 @@ private:
     bool interpolate = true;
     uint64_t mixed = 0;
     std::atomic<uint64_t> played{0};
+    bool flushing = false;
+    void (*wake)(void*) = nullptr;
+    void* wakeContext = nullptr;
+    void AskFlush();
     std::atomic<bool> flush{false};
     std::vector<float> sum, scratch;
 };

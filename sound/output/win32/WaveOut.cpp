@@ -13,6 +13,11 @@ namespace {
 
 const int kBuffers = 4;
 const DWORD kBufferFrames = 1102;  // 25 ms at 44100 Hz: 100 ms queued in all
+// The position waveOut reports can run ahead of what is heard (Wine hands frames to
+// the sound server, which holds some 50 ms more): a sound counts as played out only
+// this long after the reported position has passed it, so a caller that closes the
+// library as soon as a sound ends does not cut its tail.
+const uint64_t kHiddenMilliseconds = 100;
 
 std::string DeviceName(UINT id) {
     WAVEOUTCAPSW caps = {};
@@ -47,6 +52,7 @@ public:
         name = DeviceName(0);
         event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         if (!event) return false;
+        mixer.EnableFlush(Wake, event);
         WAVEFORMATEX format = {};
         format.wFormatTag = WAVE_FORMAT_PCM;
         format.nChannels = 2;
@@ -72,8 +78,11 @@ public:
     }
 
 private:
+    static void Wake(void* event) { SetEvent(static_cast<HANDLE>(event)); }
     static void Run(void* context) {
         WaveOutput& self = *static_cast<WaveOutput*>(context);
+        // Late buffers are heard as gaps; mixing a buffer takes a fraction of its time.
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
         while (!self.quit.load()) {
             WaitForSingleObject(self.event, 50);
             if (self.quit.load()) break;
@@ -87,14 +96,19 @@ private:
         }
     }
 
-    // Tells the mixer how far the device has played, then refills every buffer
-    // that came back, in queue order.
+    // Tells the mixer how far the device has played when that matters, then refills
+    // every buffer that came back, in queue order.
     void Feed() {
+        // Asking the position is a round trip to the system's own audio thread.
         MMTIME time = {};
         time.wType = TIME_SAMPLES;
-        if (waveOutGetPosition(device, &time, sizeof time) == MMSYSERR_NOERROR &&
-            time.wType == TIME_SAMPLES)
-            mixer.SetPlayed(base + time.u.sample);
+        if (mixer.WaitsForDevice() &&
+            waveOutGetPosition(device, &time, sizeof time) == MMSYSERR_NOERROR &&
+            time.wType == TIME_SAMPLES) {
+            uint64_t position = base + time.u.sample;
+            uint64_t hidden = kHiddenMilliseconds * static_cast<uint64_t>(mixer.Rate()) / 1000;
+            mixer.SetPlayed(position > hidden ? position - hidden : 0);
+        }
         for (int i = 0; i < kBuffers; ++i) {
             WAVEHDR& header = headers[next];
             if (header.dwFlags & WHDR_INQUEUE) break;
