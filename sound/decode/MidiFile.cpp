@@ -104,6 +104,37 @@ void PutNumber(std::vector<uint8_t>* out, uint32_t value) {
     while (n-- > 0) out->push_back(bytes[n] | (n ? 0x80 : 0));
 }
 
+// The synthesizer refuses two events further apart than it can count in one
+// step (about 32767 ticks, fewer at slow tempos). A track of tempo events that
+// restate the tempo in force keeps every step short without changing a sound.
+std::vector<Event> TempoSteps(const std::vector<std::vector<Event>>& tracks, uint16_t division,
+                              uint32_t slowest, uint64_t lastTick) {
+    std::vector<Event> tempos;
+    uint64_t end = 0;
+    for (const std::vector<Event>& events : tracks) {
+        for (const Event& event : events) {
+            if (event.tick > lastTick) break;
+            end = std::max(end, event.tick);
+            if (event.bytes[0] == 0xFF) tempos.push_back(event);
+        }
+    }
+    std::stable_sort(tempos.begin(), tempos.end(),
+                     [](const Event& a, const Event& b) { return a.tick < b.tick; });
+    double samplesPerTick = slowest / 1e6 * 44100 / division;
+    uint64_t gap = static_cast<uint64_t>(0x7FFFFFFF / (samplesPerTick + 1) / 2);
+    gap = std::max<uint64_t>(1, std::min<uint64_t>(gap, 16384));
+
+    std::vector<Event> steps;
+    Event current = {0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, 6};  // 500000 us
+    size_t next = 0;
+    for (uint64_t tick = gap; tick < end; tick += gap) {
+        while (next < tempos.size() && tempos[next].tick <= tick) current = tempos[next++];
+        current.tick = tick;
+        steps.push_back(current);
+    }
+    return steps;
+}
+
 void PutBe32(std::vector<uint8_t>* out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8)
         out->push_back(static_cast<uint8_t>(value >> shift));
@@ -158,6 +189,8 @@ bool CleanMidi(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
     // Within four hours at the slowest tempo, and within what a delta time can say.
     uint64_t lastTick =
         std::min<uint64_t>(static_cast<uint64_t>(MaxMicroseconds * division / slowest), 0x0FFFFFFF);
+    std::vector<Event> steps = TempoSteps(read, division, slowest, lastTick);
+    if (!steps.empty()) read.push_back(std::move(steps));
     out->clear();
     const uint8_t header[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
     out->insert(out->end(), header, header + sizeof header);

@@ -459,6 +459,19 @@ TEST(DamagedMidiIsRefusedOrBounded) {
     }
 }
 
+// A note held for a long time: its note-off waits 61440 ticks, a three-byte
+// delta time, which loads and sounds like any other.
+TEST(LongDeltaTimesLoad) {
+    const std::vector<uint8_t> held = {0x00, 0x90, 60, 100, 0x83, 0xE0, 0x00, 0x80, 60, 0};
+    OpenError error = OpenError::None;
+    std::unique_ptr<Source> song =
+        sound::OpenSong(scratch.Write("held.mid", OneTrackMidi(96, held)).c_str(), &error);
+    REQUIRE(song != nullptr);
+    std::vector<float> start = ReadAll(song.get(), 2 * 44100);
+    CHECK(start.size() == 2 * 2 * 44100);
+    CHECK(Rms(start, 0, start.size()) > 0.001);
+}
+
 TEST(MalformedSongsFailCleanly) {
     OpenError error = OpenError::None;
     CHECK(RenderSong(scratch.Folder() + "absent.mid", 100, &error).empty());
