@@ -18,12 +18,6 @@ const char16_t HighHalf[64] = {
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
 };
 
-char16_t ToUtf16(unsigned char c) {
-    if (c < 0x80) return c;
-    if (c >= 0xC0) return static_cast<char16_t>(0x0410 + (c - 0xC0));
-    return HighHalf[c - 0x80];
-}
-
 // -1 when the character has no Windows-1251 form.
 int FromCodePoint(uint32_t u) {
     if (u < 0x80) return static_cast<int>(u);
@@ -63,10 +57,16 @@ uint32_t NextUtf8(const unsigned char*& p) {
 
 }  // namespace
 
+char16_t Utf16FromCp1251(unsigned char c) {
+    if (c < 0x80) return c;
+    if (c >= 0xC0) return static_cast<char16_t>(0x0410 + (c - 0xC0));
+    return HighHalf[c - 0x80];
+}
+
 std::u16string Utf16FromCp1251(const char* text) {
     std::u16string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        out += ToUtf16(*p);
+        out += Utf16FromCp1251(*p);
     }
     return out;
 }
@@ -74,7 +74,7 @@ std::u16string Utf16FromCp1251(const char* text) {
 std::string Utf8FromCp1251(const char* text) {
     std::string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        AppendUtf8(out, ToUtf16(*p));
+        AppendUtf8(out, Utf16FromCp1251(*p));
     }
     return out;
 }

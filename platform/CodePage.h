@@ -7,7 +7,8 @@
 
 namespace platform {
 
-// UTF-16 form of a Windows-1251 text. Every byte has one.
+// UTF-16 form of one Windows-1251 byte, and of a text. Every byte has one.
+char16_t Utf16FromCp1251(unsigned char c);
 std::u16string Utf16FromCp1251(const char* text);
 std::string Utf8FromCp1251(const char* text);
 
