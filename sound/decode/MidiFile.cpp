@@ -94,16 +94,6 @@ void ReadTrack(const uint8_t* p, size_t size, std::vector<Event>* events, uint32
     }
 }
 
-void PutNumber(std::vector<uint8_t>* out, uint32_t value) {
-    uint8_t bytes[4];
-    int n = 0;
-    do {
-        bytes[n++] = value & 0x7F;
-        value >>= 7;
-    } while (value && n < 4);
-    while (n-- > 0) out->push_back(bytes[n] | (n ? 0x80 : 0));
-}
-
 // The synthesizer refuses two events further apart than it can count in one
 // step (about 32767 ticks, fewer at slow tempos). A track of tempo events that
 // restate the tempo in force keeps every step short without changing a sound.
@@ -135,12 +125,22 @@ std::vector<Event> TempoSteps(const std::vector<std::vector<Event>>& tracks, uin
     return steps;
 }
 
+}  // namespace
+
+void PutMidiNumber(std::vector<uint8_t>* out, uint32_t value) {
+    uint8_t bytes[4];
+    int n = 0;
+    do {
+        bytes[n++] = value & 0x7F;
+        value >>= 7;
+    } while (value && n < 4);
+    while (n-- > 0) out->push_back(bytes[n] | (n ? 0x80 : 0));
+}
+
 void PutBe32(std::vector<uint8_t>* out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8)
         out->push_back(static_cast<uint8_t>(value >> shift));
 }
-
-}  // namespace
 
 bool CleanMidi(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
     // RIFF RMID: the MIDI file is the body of its "data" chunk.
@@ -203,7 +203,7 @@ bool CleanMidi(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
         uint64_t now = 0;
         for (const Event& event : events) {
             if (event.tick > lastTick) break;
-            PutNumber(&track, static_cast<uint32_t>(event.tick - now));
+            PutMidiNumber(&track, static_cast<uint32_t>(event.tick - now));
             now = event.tick;
             track.insert(track.end(), event.bytes, event.bytes + event.length);
         }

@@ -270,21 +270,6 @@ void Builder::Track(const Chunk& dmtk) {
     });
 }
 
-void PutNumber(std::vector<uint8_t>* out, uint32_t value) {
-    uint8_t bytes[4];
-    int n = 0;
-    do {
-        bytes[n++] = value & 0x7F;
-        value >>= 7;
-    } while (value && n < 4);
-    while (n-- > 0) out->push_back(bytes[n] | (n ? 0x80 : 0));
-}
-
-void Put32Big(std::vector<uint8_t>* out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out->push_back(static_cast<uint8_t>(value >> shift));
-}
-
 bool IsTempo(const Event& event) {
     return event.length == 6 && event.bytes[0] == 0xFF && event.bytes[1] == 0x51;
 }
@@ -411,7 +396,7 @@ bool SegmentToMidi(const uint8_t* data, size_t size, std::vector<uint8_t>* midi,
     std::vector<uint8_t> track;
     uint32_t now = 0;
     for (const Event& event : out) {
-        PutNumber(&track, event.tick - now);
+        PutMidiNumber(&track, event.tick - now);
         now = event.tick;
         track.insert(track.end(), event.bytes, event.bytes + event.length);
     }
@@ -423,7 +408,7 @@ bool SegmentToMidi(const uint8_t* data, size_t size, std::vector<uint8_t>* midi,
     midi->insert(midi->end(), header, header + sizeof header);
     const uint8_t trackId[] = {'M', 'T', 'r', 'k'};
     midi->insert(midi->end(), trackId, trackId + 4);
-    Put32Big(midi, static_cast<uint32_t>(track.size()));
+    PutBe32(midi, static_cast<uint32_t>(track.size()));
     midi->insert(midi->end(), track.begin(), track.end());
     return true;
 }

@@ -16,6 +16,10 @@ const int RepeatForever = -1;
 // A standard MIDI file (or RIFF RMID) rewritten in the plain form the
 // synthesizer's reader can be trusted with; false when it is not one.
 bool CleanMidi(const uint8_t* data, size_t size, std::vector<uint8_t>* out);
+// The pieces of a MIDI file: a variable-length number (7 bits a byte, at most
+// four bytes) and a big-endian 32-bit number.
+void PutMidiNumber(std::vector<uint8_t>* out, uint32_t value);
+void PutBe32(std::vector<uint8_t>* out, uint32_t value);
 
 // A standard MIDI file or a RIFF RMID file through the synthesizer. A repeat
 // starts again loopMs milliseconds in (0: from the beginning).
