@@ -71,6 +71,21 @@ bool JpegTablesFit(const uint8_t* data, size_t size) {
     return true;
 }
 
+// stb_image grows its buffer for the image data to what a chunk's length
+// claims before it reads the chunk (up to 2 GiB): every chunk must lie in the
+// file. Chunks: length (BE32), type, data, CRC.
+bool PngChunksFit(const uint8_t* data, size_t size) {
+    size_t at = 8;
+    while (size - at >= 12) {
+        const size_t length = static_cast<size_t>(data[at]) << 24 | data[at + 1] << 16 |
+                              data[at + 2] << 8 | data[at + 3];
+        if (length > size - at - 12) return false;
+        if (memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return true;
+}
+
 void AppendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -83,6 +98,8 @@ PictureStatus DecodeWithStb(const uint8_t* data, size_t size, Picture& picture) 
     if (size > 0x7FFFFFFF) return PictureStatus::Unsupported;
     const int length = static_cast<int>(size);
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8 && !JpegTablesFit(data, size))
+        return PictureStatus::Unsupported;
+    if (size >= 8 && memcmp(data, PngMagic, 8) == 0 && !PngChunksFit(data, size))
         return PictureStatus::Unsupported;
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels))

@@ -1,5 +1,6 @@
 // Writes the seed corpus of the picture fuzz target into the folder given.
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -30,5 +31,16 @@ int main(int argc, char** argv) {
     ok = WriteBytes(folder + "gradient.bmp", DemoPicture()) && ok;
     ok = WriteBytes(folder + "huge.dds", MakeHugeClaim("dds")) && ok;
     ok = WriteBytes(folder + "r4.bmp", MakeRle4Bmp()) && ok;
+    // A second data chunk claiming far more than the file holds: refused before
+    // stb_image grows its buffer to the claim (2 GiB here).
+    std::vector<uint8_t> claim = EncodePng(small);
+    for (size_t at = 8; at + 8 <= claim.size(); at += 12 + (claim[at + 2] << 8 | claim[at + 3])) {
+        if (memcmp(&claim[at + 4], "IDAT", 4) != 0) continue;
+        const uint8_t second[] = {0x40, 0, 0, 0, 'I', 'D', 'A', 'T', 0x78, 0x9C};
+        claim.insert(claim.begin() + at + 12 + (claim[at + 2] << 8 | claim[at + 3]), second,
+                     second + sizeof second);
+        break;
+    }
+    ok = WriteBytes(folder + "claim.png", claim) && ok;
     return ok ? 0 : 1;
 }
