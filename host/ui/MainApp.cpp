@@ -206,21 +206,26 @@ const FormOps& MainApp::FormLib(int32_t index) const {
     return Loader->FormLibs[static_cast<size_t>(index)].Operations;
 }
 
+// The status bar shows only the counts of bound plug-ins.
+void MainApp::ShowPluginCounts() {
+    char text[40];
+    FormatText(text, sizeof text, "F: %d,V: %d", static_cast<int>(Loader->FormLibCount()),
+               static_cast<int>(Loader->ViewLibCount()));
+    SetStatusText(text);
+}
+
 bool MainApp::LoadFormLibs() {
     UnloadFormLibs();
     char text[100];
     if (!Loader->ScanFormLibs(Settings->Record.PluginFolder)) {
         ReportMessage("Нет загруженных библиотек форматов.");
-        FormatText(text, sizeof text, "F: 0,V: %d", static_cast<int>(Loader->ViewLibCount()));
-        SetStatusText(text);
+        ShowPluginCounts();
         return false;
     }
     uint32_t count = Loader->FormLibCount();
     FormatText(text, sizeof text, "Загружено %d библиотек форматов.", static_cast<int>(count));
     ReportMessage(text);
-    FormatText(text, sizeof text, "F: %d,V: %d", static_cast<int>(count),
-               static_cast<int>(Loader->ViewLibCount()));
-    SetStatusText(text);
+    ShowPluginCounts();
     FormLibCount = count;
     SelectedFormLib = -1;
     for (uint32_t i = 0; i < count; ++i) {
@@ -237,16 +242,13 @@ bool MainApp::LoadViewLibs() {
     char text[100];
     if (!Loader->ScanViewLibs(Settings->Record.PluginFolder)) {
         ReportMessage("Нет загруженных библиотек просмотра.");
-        FormatText(text, sizeof text, "F: %d,V: 0", static_cast<int>(Loader->FormLibCount()));
-        SetStatusText(text);
+        ShowPluginCounts();
         return false;
     }
     uint32_t count = Loader->ViewLibCount();
     FormatText(text, sizeof text, "Загружено %d библиотек просмотра.", static_cast<int>(count));
     ReportMessage(text);
-    FormatText(text, sizeof text, "F: %d,V: %d", static_cast<int>(Loader->FormLibCount()),
-               static_cast<int>(count));
-    SetStatusText(text);
+    ShowPluginCounts();
     ViewLibCount = count;
     SelectedViewLib = -1;
     for (uint32_t i = 0; i < count; ++i) {

@@ -41,6 +41,7 @@ public:
 
     // Plug-ins.
     bool LoadFormLibs();
+    void ShowPluginCounts();
     bool LoadViewLibs();
     bool UnloadFormLibs();
     bool UnloadViewLibs();

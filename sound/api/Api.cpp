@@ -108,6 +108,14 @@ Sound* Find(std::map<uintptr_t, std::unique_ptr<Sound>>& table, const void* hand
     return found == table.end() ? nullptr : found->second.get();
 }
 
+// The sound behind a handle while the library runs; null, with the error set,
+// before FSOUND_Init or for a handle the table does not hold.
+Sound* Live(std::map<uintptr_t, std::unique_ptr<Sound>>& table, const void* handle) {
+    if (!S().mixer) return Fail<Sound*>(FMOD_ERR_UNINITIALIZED, nullptr);
+    Sound* sound = Find(table, handle);
+    return sound ? sound : Fail<Sound*>(FMOD_ERR_INVALID_PARAM, nullptr);
+}
+
 // Whether the sound still owns the channel it was started on.
 bool OnChannel(const Sound& sound) {
     return sound.channel >= 0 && S().mixer->SourceOf(sound.channel) == sound.source;
@@ -314,9 +322,9 @@ F_EXPORT FSOUND_STREAM* F_API FSOUND_Stream_OpenFile(const char* name, unsigned 
 F_EXPORT int F_API FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) {
     State& s = S();
     Guard hold(s.lock);
-    if (!s.mixer) return Fail(FMOD_ERR_UNINITIALIZED, -1);
-    Sound* sound = Find(s.streams, stream);
-    if (!sound || channel < FSOUND_FREE || channel >= s.mixer->Channels())
+    Sound* sound = Live(s.streams, stream);
+    if (!sound) return -1;
+    if (channel < FSOUND_FREE || channel >= s.mixer->Channels())
         return Fail(FMOD_ERR_INVALID_PARAM, -1);
     return StartSound(*sound, false, channel);
 }
@@ -324,9 +332,8 @@ F_EXPORT int F_API FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) {
 F_EXPORT signed char F_API FSOUND_Stream_Stop(FSOUND_STREAM* stream) {
     State& s = S();
     Guard hold(s.lock);
-    if (!s.mixer) return Fail(FMOD_ERR_UNINITIALIZED, 0);
-    Sound* sound = Find(s.streams, stream);
-    if (!sound) return Fail(FMOD_ERR_INVALID_PARAM, 0);
+    Sound* sound = Live(s.streams, stream);
+    if (!sound) return 0;
     StopSound(*sound);
     return 1;
 }
@@ -334,9 +341,8 @@ F_EXPORT signed char F_API FSOUND_Stream_Stop(FSOUND_STREAM* stream) {
 F_EXPORT signed char F_API FSOUND_Stream_Close(FSOUND_STREAM* stream) {
     State& s = S();
     Guard hold(s.lock);
-    if (!s.mixer) return Fail(FMOD_ERR_UNINITIALIZED, 0);
-    Sound* sound = Find(s.streams, stream);
-    if (!sound) return Fail(FMOD_ERR_INVALID_PARAM, 0);
+    Sound* sound = Live(s.streams, stream);
+    if (!sound) return 0;
     StopSound(*sound);
     s.streams.erase(reinterpret_cast<uintptr_t>(stream));
     return 1;
@@ -350,18 +356,16 @@ F_EXPORT FMUSIC_MODULE* F_API FMUSIC_LoadSong(const char* name) {
 F_EXPORT signed char F_API FMUSIC_PlaySong(FMUSIC_MODULE* song) {
     State& s = S();
     Guard hold(s.lock);
-    if (!s.mixer) return Fail(FMOD_ERR_UNINITIALIZED, 0);
-    Sound* sound = Find(s.songs, song);
-    if (!sound) return Fail(FMOD_ERR_INVALID_PARAM, 0);
+    Sound* sound = Live(s.songs, song);
+    if (!sound) return 0;
     return StartSound(*sound, true, FSOUND_FREE) >= 0 ? 1 : 0;
 }
 
 F_EXPORT signed char F_API FMUSIC_StopSong(FMUSIC_MODULE* song) {
     State& s = S();
     Guard hold(s.lock);
-    if (!s.mixer) return Fail(FMOD_ERR_UNINITIALIZED, 0);
-    Sound* sound = Find(s.songs, song);
-    if (!sound) return Fail(FMOD_ERR_INVALID_PARAM, 0);
+    Sound* sound = Live(s.songs, song);
+    if (!sound) return 0;
     StopSound(*sound);
     return 1;
 }
@@ -369,9 +373,8 @@ F_EXPORT signed char F_API FMUSIC_StopSong(FMUSIC_MODULE* song) {
 F_EXPORT signed char F_API FMUSIC_FreeSong(FMUSIC_MODULE* song) {
     State& s = S();
     Guard hold(s.lock);
-    if (!s.mixer) return Fail(FMOD_ERR_UNINITIALIZED, 0);
-    Sound* sound = Find(s.songs, song);
-    if (!sound) return Fail(FMOD_ERR_INVALID_PARAM, 0);
+    Sound* sound = Live(s.songs, song);
+    if (!sound) return 0;
     StopSound(*sound);
     s.songs.erase(reinterpret_cast<uintptr_t>(song));
     return 1;
@@ -380,9 +383,8 @@ F_EXPORT signed char F_API FMUSIC_FreeSong(FMUSIC_MODULE* song) {
 F_EXPORT signed char F_API FMUSIC_IsPlaying(FMUSIC_MODULE* song) {
     State& s = S();
     Guard hold(s.lock);
-    if (!s.mixer) return Fail(FMOD_ERR_UNINITIALIZED, 0);
-    Sound* sound = Find(s.songs, song);
-    if (!sound) return Fail(FMOD_ERR_INVALID_PARAM, 0);
+    Sound* sound = Live(s.songs, song);
+    if (!sound) return 0;
     return OnChannel(*sound) && s.mixer->IsPlaying(sound->channel) ? 1 : 0;
 }
 

@@ -71,9 +71,9 @@ void FillGaps(ToneBankElement* tones, bool drums) {
 void FillConfiguredGaps() {
     static const uint8_t empty[] = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,    1,    0,
                                     96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
-    SDL_AudioSpec spec = {Rate, AUDIO_F32SYS, 2, BlockFrames};
+    SDL_AudioSpec format = {Rate, AUDIO_F32SYS, 2, BlockFrames};
     SDL_RWops* rw = SDL_RWFromConstMem(empty, sizeof empty);
-    MidiSong* song = Timidity_LoadSong(rw, &spec);
+    MidiSong* song = Timidity_LoadSong(rw, &format);
     SDL_RWclose(rw);
     if (!song) return;
     if (song->tonebank[0] && song->tonebank[0]->tone) FillGaps(song->tonebank[0]->tone, false);
@@ -178,9 +178,9 @@ std::unique_ptr<Source> OpenMidiSong(std::vector<uint8_t> midi, int repeats, uin
         if (error) *error = OpenError::FileNotFound;
         return nullptr;
     }
-    SDL_AudioSpec spec = {Rate, AUDIO_F32SYS, 2, BlockFrames};
+    SDL_AudioSpec format = {Rate, AUDIO_F32SYS, 2, BlockFrames};
     SDL_RWops* rw = SDL_RWFromConstMem(clean.data(), static_cast<int>(clean.size()));
-    MidiSong* song = Timidity_LoadSong(rw, &spec);
+    MidiSong* song = Timidity_LoadSong(rw, &format);
     SDL_RWclose(rw);
     if (!song) {
         if (error) *error = OpenError::Format;

@@ -4,7 +4,9 @@
 
 #include <stdint.h>
 
+#include <new>
 #include <string>
+#include <vector>
 
 #include "contracts/ViewLib.h"
 
@@ -43,6 +45,17 @@ protected:
     // Stores mode, path and extension (each whole, with its NUL); a text that does
     // not fit is refused, as a cut path would name another file.
     bool StoreFileSource(int32_t mode, const char* path, const char* extension);
+    // The plug-in's own copy of a memory source; false when it cannot be allocated.
+    static bool CopySource(const void* memory, uint32_t length, std::vector<uint8_t>& copy) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(memory);
+        copy.clear();
+        try {
+            copy.assign(bytes, bytes + length);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
 
     const char* Message = MsgError;
     char Path[ViewPathSize] = {};

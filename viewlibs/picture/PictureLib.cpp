@@ -31,13 +31,7 @@ public:
                    const char* extension) override {
         if (mode != SourceMemory || (!memory && length)) return Fail(MsgUnsupportedMethod);
         if (!StoreFileSource(mode, path, extension)) return false;
-        const uint8_t* bytes = static_cast<const uint8_t*>(memory);
-        Data.clear();
-        try {
-            Data.assign(bytes, bytes + length);
-        } catch (const std::bad_alloc&) {
-            return Fail(MsgNoMemory);
-        }
+        if (!CopySource(memory, length, Data)) return Fail(MsgNoMemory);
         return true;
     }
 

@@ -30,13 +30,7 @@ public:
         if (mode != SourceMemory || (!memory && length)) return Fail(MsgUnsupportedMethod);
         if (length > MaxTextSize) return Fail(MsgTextTooLarge);
         if (!StoreFileSource(mode, path, extension)) return false;
-        const uint8_t* bytes = static_cast<const uint8_t*>(memory);
-        Data.clear();
-        try {
-            Data.assign(bytes, bytes + length);
-        } catch (const std::bad_alloc&) {
-            return Fail(MsgNoMemory);
-        }
+        if (!CopySource(memory, length, Data)) return Fail(MsgNoMemory);
         return true;
     }
 
